@@ -1,0 +1,17 @@
+// Build and test settings of the web interface: one page, assets inlined in dist/, tests beside the code.
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+  base: './',
+  esbuild: { jsx: 'automatic' },
+  build: {
+    outDir: 'dist',
+    assetsDir: 'assets',
+    emptyOutDir: true,
+    target: 'es2022',
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+  },
+});

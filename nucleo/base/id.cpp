@@ -1,0 +1,45 @@
+// NovoID e AleatorioSeguro sobre getrandom(2).
+#include "nucleo/base/id.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace verbeta {
+
+namespace {
+
+void preencher(unsigned char* destino, std::size_t tamanho) {
+  std::size_t lidos = 0;
+  while (lidos < tamanho) {
+    ssize_t n = getrandom(destino + lidos, tamanho - lidos, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::abort();  // sem fonte aleatória não há identificadores seguros
+    }
+    lidos += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string NovoID() {
+  unsigned char bytes[16];
+  preencher(bytes, sizeof bytes);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string texto(32, '0');
+  for (std::size_t i = 0; i < sizeof bytes; ++i) {
+    texto[2 * i] = kHex[bytes[i] >> 4];
+    texto[2 * i + 1] = kHex[bytes[i] & 0xf];
+  }
+  return texto;
+}
+
+std::uint64_t AleatorioSeguro() {
+  std::uint64_t valor = 0;
+  preencher(reinterpret_cast<unsigned char*>(&valor), sizeof valor);
+  return valor;
+}
+
+}  // namespace verbeta
