@@ -123,7 +123,7 @@ export function FormularioNovo(props: {
           </label>
           <label className="campo">
             <span>
-              Número de falantes<span className="etiqueta">opcional</span>
+              Número de falantes <span className="etiqueta">opcional</span>
             </span>
             <input
               type="number"

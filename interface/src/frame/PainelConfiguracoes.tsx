@@ -87,7 +87,7 @@ export function PainelConfiguracoes(props: {
               </p>
               <label className="campo">
                 <span>
-                  Endereço do servidor<span className="etiqueta">desenvolvimento</span>
+                  Endereço do servidor <span className="etiqueta">desenvolvimento</span>
                 </span>
                 <input type="url" required value={valores.servidor} onChange={alterar('servidor')} />
               </label>
