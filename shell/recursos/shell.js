@@ -11,7 +11,7 @@
 //               `event: <nome>`, `data: <JSON>`); o ouvinte recebe o dado já decodificado.
 //   vbtSoltar   { alvo(x, y) -> boolean }: usado pela janela nativa, que resolve as solturas sozinha;
 //               diz se o elemento no ponto (coordenadas do cliente) ou um ancestral tem a propriedade
-//               de estilo --verbeta-soltar igual a "drop". Não há `resolver`: nem a janela nem o
+//               de estilo --verbeta-soltar igual a "drop" (nunca dentro de um trecho inerte). Não há `resolver`: nem a janela nem o
 //               navegador resolvem caminhos a partir da soltura que a página vê.
 (function () {
   'use strict';
@@ -161,10 +161,13 @@
 
   var soltar = {
     alvo: function (x, y) {
+      var alvo = false;
       for (var el = document.elementFromPoint(x, y); el; el = el.parentElement) {
-        if (getComputedStyle(el).getPropertyValue('--verbeta-soltar').trim() === 'drop') return true;
+        // Quadro inerte (fechando): nada nele recebe soltura.
+        if (el.hasAttribute('inert')) return false;
+        if (getComputedStyle(el).getPropertyValue('--verbeta-soltar').trim() === 'drop') alvo = true;
       }
-      return false;
+      return alvo;
     },
   };
 

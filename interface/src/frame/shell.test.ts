@@ -99,11 +99,13 @@ describe('eventos', () => {
 });
 
 describe('alvo de soltura', () => {
-  it('aceita o elemento marcado ou seus filhos e recusa o resto', () => {
+  it('aceita o elemento marcado ou seus filhos, fora de trecho inerte, e recusa o resto', () => {
     document.body.innerHTML =
-      '<section id="area" style="--verbeta-soltar: drop"><button id="dentro">x</button></section><p id="fora">y</p>';
+      '<section id="area" style="--verbeta-soltar: drop"><button id="dentro">x</button></section><p id="fora">y</p>' +
+      '<div inert><section style="--verbeta-soltar: drop"><i id="inerte">z</i></section></div>';
     const alvos: Record<string, Element | null> = {
       dentro: document.getElementById('dentro'),
+      inerte: document.getElementById('inerte'),
       area: document.getElementById('area'),
       fora: document.getElementById('fora'),
       nada: null,
@@ -116,6 +118,6 @@ describe('alvo de soltura', () => {
         return [nome, globalThis.vbtSoltar && (globalThis.vbtSoltar as { alvo(x: number, y: number): boolean }).alvo(5, 5)];
       }),
     );
-    expect(resultado).toEqual({ dentro: true, area: true, fora: false, nada: false });
+    expect(resultado).toEqual({ dentro: true, inerte: false, area: true, fora: false, nada: false });
   });
 });
