@@ -56,6 +56,18 @@ describe('início da página', () => {
     expect(screen.getByRole('heading', { name: 'Solte sua gravação aqui' })).toBeTruthy();
   });
 
+  it('resposta do primeiro estado que chega depois de um estado empurrado não o desfaz', async () => {
+    let responder!: () => void;
+    const ponte = await montarAplicativo(
+      { estado: () => new Promise((r) => (responder = () => r({ ok: true, valor: estadoFalso({ trabalhos: [] }) }))) },
+      null,
+    );
+    const novo = estadoFalso({ trabalhos: [{ id: 't1', titulo: 'Recente', estado: 'na_fila', progresso: 0 }] });
+    act(() => ponte.emitir('estado', novo));
+    await act(async () => responder());
+    expect(screen.getByText('1 trabalho')).toBeTruthy();
+  });
+
   it('as assinaturas terminam quando a raiz sai', async () => {
     const ponte = await montarAplicativo();
     cleanup();

@@ -121,13 +121,18 @@ export function Aplicativo() {
       return;
     }
     let vivo = true;
+    let empurrado = false;
     void ponte.estado().then((r) => {
-      if (!vivo) return;
+      // Um estado empurrado antes da resposta é mais novo que ela: a resposta fica de lado.
+      if (!vivo || empurrado) return;
       if (r.ok && r.valor) definirEstado(r.valor);
       else definirAlerta(r.mensagem || FALHA_GENERICA);
     });
     const encerrar = [
-      ponte.mudancas(definirEstado),
+      ponte.mudancas((novo) => {
+        empurrado = true;
+        definirEstado(novo);
+      }),
       ponte.arquivos(receberArquivos),
       ponte.errosDrop(definirAlerta),
       ponte.fechamento(criarFechamento({ ponte, descarregarTudo, definirFechando, definirSucesso, definirAlerta })),
