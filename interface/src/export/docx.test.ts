@@ -228,7 +228,7 @@ describe('gerarDocx, academic model', () => {
     expect([undefined, '0']).toContain(start);
   });
 
-  it('writes research, code, date and duration in the header', () => {
+  it('writes research, code, date and duration in the header, both parts without line numbers', () => {
     const linhas = todos(parteReferida(p, 'headerReference'), 'p');
     expect(linhas.map(textoDe)).toEqual([
       'Pesquisa: Memórias do bairro',
@@ -236,6 +236,8 @@ describe('gerarDocx, academic model', () => {
       'Data: 05/03/2024 | Duração: 01:02:03',
     ]);
     for (const l of linhas) expect(atributos(todos(l, 'spacing')[0])).toEqual({ line: '240', lineRule: 'auto', after: '0' });
+    const rodape = todos(parteReferida(p, 'footerReference'), 'p');
+    for (const l of [...linhas, ...rodape]) expect(todos(l, 'suppressLineNumbers')).toHaveLength(1);
   });
 
   it('has the data table, the conventions and labels by acronym', () => {

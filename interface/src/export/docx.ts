@@ -117,13 +117,17 @@ export async function gerarDocx(documento: Documento, opcoes?: OpcoesExportacao)
     }
   }
 
+  // Cabeçalho e rodapé ficam fora da numeração de linhas (o Word já faz assim; o LibreOffice precisa do aviso).
   const cabecalho = new Header({
-    children: modelo.cabecalho.map((linha) => new Paragraph({ spacing: LINHA_SIMPLES, children: [new TextRun(linha)] })),
+    children: modelo.cabecalho.map(
+      (linha) => new Paragraph({ spacing: LINHA_SIMPLES, suppressLineNumbers: true, children: [new TextRun(linha)] }),
+    ),
   });
   const rodape = new Footer({
     children: [
       new Paragraph({
         alignment: AlignmentType.CENTER,
+        suppressLineNumbers: true,
         children: [new TextRun({ children: ['página ', PageNumber.CURRENT, ' de ', PageNumber.TOTAL_PAGES] })],
       }),
     ],
