@@ -15,24 +15,53 @@ export type Linha = Peca[];
 /** Uma ou duas linhas consecutivas. */
 export type Trecho = Linha[];
 
+/** Pontos de código, contando um substituto isolado como um, como Array.from faz. */
+function contarPontos(texto: string): number {
+  let total = texto.length;
+  for (let i = 1; i < texto.length; i++) {
+    const c = texto.charCodeAt(i);
+    if (c >= 0xdc00 && c <= 0xdfff) {
+      const anterior = texto.charCodeAt(i - 1);
+      if (anterior >= 0xd800 && anterior <= 0xdbff) {
+        total--;
+        i++;
+      }
+    }
+  }
+  return total;
+}
+
 /**
  * Corta uma parte em peças de 42 pontos de código. Com `indice` (número da palavra), a peça dos pontos
  * s a e de uma palavra de L pontos vai da posição indice + s/L a indice + e/L; sem ele, é peça de rótulo.
  */
 export function partirPalavra(parte: string, indice?: number): Peca[] {
+  const pecas: Peca[] = [];
+  acrescentarPecas(pecas, parte, indice);
+  return pecas;
+}
+
+/** partirPalavra sem lista intermediária: documentos longos têm centenas de milhares de palavras. */
+export function acrescentarPecas(destino: Peca[], parte: string, indice?: number): void {
+  // Caminho curto para a palavra comum: até 42 unidades UTF-16 cabem numa peça só.
+  if (parte.length <= LIMITE_LINHA) {
+    const tamanho = contarPontos(parte);
+    destino.push(
+      indice === undefined ? { texto: parte, tamanho } : { texto: parte, tamanho, inicio: indice, fim: indice + 1 },
+    );
+    return;
+  }
   const pontos = Array.from(parte);
   const total = pontos.length;
-  const pecas: Peca[] = [];
   for (let s = 0; s < total; s += LIMITE_LINHA) {
     const e = Math.min(s + LIMITE_LINHA, total);
     const texto = pontos.slice(s, e).join('');
-    pecas.push(
+    destino.push(
       indice === undefined
         ? { texto, tamanho: e - s }
         : { texto, tamanho: e - s, inicio: indice + s / total, fim: indice + e / total },
     );
   }
-  return pecas;
 }
 
 /** Enche as linhas na ordem, separando peças por um espaço, sem passar de 42 pontos de código. */
@@ -61,5 +90,7 @@ export function agruparTrechos(linhas: readonly Linha[]): Trecho[] {
 }
 
 export function textoDaLinha(linha: Linha): string {
-  return linha.map((p) => p.texto).join(' ');
+  let texto = '';
+  for (const peca of linha) texto = texto === '' ? peca.texto : `${texto} ${peca.texto}`;
+  return texto;
 }
