@@ -293,6 +293,17 @@ describe('gerarDocx, variants', () => {
     expect(corpo(p).slice(3, -1).map(textoDe)).toEqual(['[00:00:00] JUÍZA ANA: um']);
   });
 
+  it('stays well-formed when a text carries characters that XML forbids', async () => {
+    const doc = criarDocumento([fala('s1', 'j', 0, 1, 'colado\u000Bdo\u0000editor <b>&amp;')], FALANTES, {
+      titulo: 'título\u0001',
+    });
+    const p = await pacote(doc);
+    const xml = p.xml('word/document.xml');
+    expect(xml.getElementsByTagName('parsererror')).toHaveLength(0);
+    expect(textoDe(corpo(p)[3]!)).toBe('[00:00:00] JUÍZA ANA: coladodoeditor <b>&amp;');
+    expect(p.xml('docProps/core.xml').getElementsByTagName('parsererror')).toHaveLength(0);
+  });
+
   it('fails on an invalid interval without producing a document', async () => {
     expect(await gerarDocx(criarDocumento([fala('s9', 'j', 3, 2, '')], FALANTES))).toEqual({
       ok: false,
