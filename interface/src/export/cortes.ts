@@ -90,7 +90,5 @@ export function agruparTrechos(linhas: readonly Linha[]): Trecho[] {
 }
 
 export function textoDaLinha(linha: Linha): string {
-  let texto = '';
-  for (const peca of linha) texto = texto === '' ? peca.texto : `${texto} ${peca.texto}`;
-  return texto;
+  return linha.map((p) => p.texto).join(' ');
 }

@@ -13,7 +13,7 @@ const ESPACOS = /\s+/;
 export function gerarSrt(documento: Documento, opcoes?: OpcoesExportacao): Resultado<string> {
   const falas = selecionarFalas(documento, opcoes);
   if (!falas.ok) return falas;
-  let saida = '';
+  const blocos: string[] = [];
   let contador = 1;
   let anterior: string | undefined;
   for (const fala of falas.valor) {
@@ -30,12 +30,11 @@ export function gerarSrt(documento: Documento, opcoes?: OpcoesExportacao): Resul
     const tempos = temposDosTrechos(trechos, fala, palavras.length, palavrasAlinhadas(fala, palavras));
     if (temVazio(tempos)) return falha(`Duração insuficiente para a legenda na fala ${fala.id}.`);
     for (let k = 0; k < trechos.length; k++) {
-      saida += `${contador}${CRLF}${tempoSrt(tempos[k]!.inicio)} --> ${tempoSrt(tempos[k]!.fim)}${CRLF}`;
-      for (const linha of trechos[k]!) saida += textoDaLinha(linha) + CRLF;
-      saida += CRLF;
+      const linhas = trechos[k]!.map(textoDaLinha).join(CRLF);
+      blocos.push(`${contador}${CRLF}${tempoSrt(tempos[k]!.inicio)} --> ${tempoSrt(tempos[k]!.fim)}${CRLF}${linhas}${CRLF}${CRLF}`);
       contador++;
     }
     anterior = fala.falanteId;
   }
-  return sucesso(saida);
+  return sucesso(blocos.join(''));
 }
