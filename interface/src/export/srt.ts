@@ -29,11 +29,15 @@ export function gerarSrt(documento: Documento, opcoes?: OpcoesExportacao): Resul
     const trechos = agruparTrechos(montarLinhas(pecas));
     const tempos = temposDosTrechos(trechos, fala, palavras.length, palavrasAlinhadas(fala, palavras));
     if (temVazio(tempos)) return falha(`Duração insuficiente para a legenda na fala ${fala.id}.`);
+    // Um texto plano por fala (join achata): concatenações soltas mantêm milhares de nós vivos até o fim.
+    const partes: string[] = [];
     for (let k = 0; k < trechos.length; k++) {
-      const linhas = trechos[k]!.map(textoDaLinha).join(CRLF);
-      blocos.push(`${contador}${CRLF}${tempoSrt(tempos[k]!.inicio)} --> ${tempoSrt(tempos[k]!.fim)}${CRLF}${linhas}${CRLF}${CRLF}`);
+      partes.push(String(contador), CRLF, tempoSrt(tempos[k]!.inicio), ' --> ', tempoSrt(tempos[k]!.fim), CRLF);
+      for (const linha of trechos[k]!) partes.push(textoDaLinha(linha), CRLF);
+      partes.push(CRLF);
       contador++;
     }
+    blocos.push(partes.join(''));
     anterior = fala.falanteId;
   }
   return sucesso(blocos.join(''));
