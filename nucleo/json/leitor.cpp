@@ -1,0 +1,287 @@
+// Decodificador: recebe os eventos do leitor SAX do RapidJSON e os entrega aos Destinos.
+#include "nucleo/json/leitor.h"
+
+#include <rapidjson/error/error.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+
+#include "nucleo/json/utf8.h"
+
+namespace verbeta::json {
+
+bool MesmoNome(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Destino Destino::Objeto(FnMembro membro, FnAcao aoNulo) {
+  Destino d(Forma::Objeto);
+  d.membro_ = std::move(membro);
+  d.aoNulo_ = std::move(aoNulo);
+  return d;
+}
+
+Destino Destino::Lista(FnElemento elemento, FnAcao aoIniciar, FnAcao aoNulo) {
+  Destino d(Forma::Lista);
+  d.elemento_ = std::move(elemento);
+  d.aoIniciar_ = std::move(aoIniciar);
+  d.aoNulo_ = std::move(aoNulo);
+  return d;
+}
+
+Destino Destino::Sequencia(std::vector<Destino> destinos) {
+  auto lista = std::make_shared<std::vector<Destino>>(std::move(destinos));
+  auto proximo = std::make_shared<std::size_t>(0);
+  return Lista([lista, proximo] {
+    std::size_t i = (*proximo)++;
+    return i < lista->size() ? (*lista)[i] : Ignorar();
+  });
+}
+
+Destino Destino::ListaTexto(std::vector<std::string>& vetor) {
+  return ListaDe(vetor, [](std::string& s) { return Texto(s); });
+}
+
+Destino Destino::ListaTexto(std::optional<std::vector<std::string>>& vetor) {
+  return ListaDe(vetor, [](std::string& s) { return Texto(s); });
+}
+
+Destino Destino::MapaTexto(std::map<std::string, std::string>& mapa) {
+  return Objeto([&mapa](std::string_view nome) { return Texto(mapa[CorrigirUtf8(nome)]); });
+}
+
+Destino Destino::MapaTexto(std::optional<std::map<std::string, std::string>>& mapa) {
+  Destino d = Objeto([&mapa](std::string_view nome) { return Texto((*mapa)[CorrigirUtf8(nome)]); },
+                     [&mapa] { mapa.reset(); });
+  d.aoIniciar_ = [&mapa] {
+    if (!mapa) mapa.emplace();
+  };
+  return d;
+}
+
+namespace {
+
+const char* TipoJson(Destino::Forma f) {
+  switch (f) {
+    case Destino::Forma::Texto: return "texto";
+    case Destino::Forma::Real:
+    case Destino::Forma::RealOpcional: return "número";
+    case Destino::Forma::Inteiro:
+    case Destino::Forma::InteiroOpcional: return "número inteiro";
+    case Destino::Forma::Booleano: return "booleano";
+    case Destino::Forma::Objeto: return "objeto";
+    case Destino::Forma::Lista: return "lista";
+    case Destino::Forma::Ignorar: break;
+  }
+  return "valor";
+}
+
+const char* DescricaoSintaxe(rapidjson::ParseErrorCode codigo) {
+  using namespace rapidjson;
+  switch (codigo) {
+    case kParseErrorDocumentEmpty: return "o texto está vazio";
+    case kParseErrorObjectMissName: return "falta o nome de um membro";
+    case kParseErrorObjectMissColon: return "falta ':' depois do nome de um membro";
+    case kParseErrorObjectMissCommaOrCurlyBracket: return "falta ',' ou '}' em um objeto";
+    case kParseErrorArrayMissCommaOrSquareBracket: return "falta ',' ou ']' em uma lista";
+    case kParseErrorStringUnicodeEscapeInvalidHex: return "escape \\u inválido em um texto";
+    case kParseErrorStringUnicodeSurrogateInvalid: return "par substituto inválido em um texto";
+    case kParseErrorStringEscapeInvalid: return "escape inválido em um texto";
+    case kParseErrorStringMissQuotationMark: return "texto sem aspas de fechamento";
+    case kParseErrorNumberTooBig: return "número grande demais";
+    case kParseErrorNumberMissFraction: return "número sem parte fracionária";
+    case kParseErrorNumberMissExponent: return "número sem expoente";
+    case kParseErrorDocumentRootNotSingular: return "há texto depois do valor";
+    default: return "valor inválido";
+  }
+}
+
+}  // namespace
+
+// Recebe os eventos SAX; devolve false para parar a leitura no primeiro erro.
+class Decodificador {
+ public:
+  explicit Decodificador(Destino raiz) : raiz_(std::move(raiz)) {}
+
+  bool Null() {
+    if (ignorando_) return true;
+    Destino d = proximo();
+    if (d.aoNulo_) d.aoNulo_();
+    if (d.forma_ == Destino::Forma::RealOpcional) static_cast<std::optional<double>*>(d.campo_)->reset();
+    if (d.forma_ == Destino::Forma::InteiroOpcional) static_cast<std::optional<std::int64_t>*>(d.campo_)->reset();
+    return true;
+  }
+  bool Bool(bool b) {
+    if (ignorando_) return true;
+    Destino d = proximo();
+    if (d.forma_ == Destino::Forma::Ignorar) return true;
+    if (d.forma_ != Destino::Forma::Booleano) return tipoErrado(d, "booleano");
+    *static_cast<bool*>(d.campo_) = b;
+    return true;
+  }
+  bool Int(int i) { return inteiro(i); }
+  bool Int64(std::int64_t i) { return inteiro(i); }
+  bool Uint(unsigned u) { return inteiro(u); }
+  bool Uint64(std::uint64_t u) {
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return real(static_cast<double>(u));
+    return inteiro(static_cast<std::int64_t>(u));
+  }
+  bool Double(double v) { return real(v); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    if (ignorando_) return true;
+    Destino d = proximo();
+    if (d.forma_ == Destino::Forma::Ignorar) return true;
+    if (d.forma_ != Destino::Forma::Texto) return tipoErrado(d, "texto");
+    auto* campo = static_cast<std::string*>(d.campo_);
+    std::string_view texto(s, n);
+    if (temBytesAltos(texto))
+      *campo = CorrigirUtf8(texto);
+    else
+      campo->assign(texto);
+    return true;
+  }
+
+  bool StartObject() {
+    if (ignorando_) return ++ignorando_, true;
+    Destino d = proximo();
+    if (d.forma_ == Destino::Forma::Ignorar) return ignorando_ = 1, true;
+    if (d.forma_ != Destino::Forma::Objeto) return tipoErrado(d, "objeto");
+    if (d.aoIniciar_) d.aoIniciar_();
+    pilha_.push_back(Quadro{std::move(d), Destino::Ignorar()});
+    return true;
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    if (ignorando_) return true;
+    membroAtual_.assign(s, n);
+    pilha_.back().pendente = pilha_.back().destino.membro_(std::string_view(s, n));
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { return fechar(); }
+
+  bool StartArray() {
+    if (ignorando_) return ++ignorando_, true;
+    Destino d = proximo();
+    if (d.forma_ == Destino::Forma::Ignorar) return ignorando_ = 1, true;
+    if (d.forma_ != Destino::Forma::Lista) return tipoErrado(d, "lista");
+    if (d.aoIniciar_) d.aoIniciar_();
+    pilha_.push_back(Quadro{std::move(d), Destino::Ignorar()});
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) { return fechar(); }
+
+  const std::optional<Erro>& erro() const { return erro_; }
+
+ private:
+  struct Quadro {
+    Destino destino;
+    Destino pendente;
+  };
+
+  static bool temBytesAltos(std::string_view t) {
+    for (char c : t)
+      if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+  }
+
+  Destino proximo() {
+    if (pilha_.empty()) return std::move(raiz_);
+    Quadro& topo = pilha_.back();
+    if (topo.destino.forma_ == Destino::Forma::Objeto) return std::move(topo.pendente);
+    return topo.destino.elemento_();
+  }
+
+  bool fechar() {
+    if (ignorando_) return --ignorando_, true;
+    pilha_.pop_back();
+    return true;
+  }
+
+  bool inteiro(std::int64_t i) {
+    if (ignorando_) return true;
+    Destino d = proximo();
+    switch (d.forma_) {
+      case Destino::Forma::Ignorar: return true;
+      case Destino::Forma::Inteiro: *static_cast<std::int64_t*>(d.campo_) = i; return true;
+      case Destino::Forma::InteiroOpcional: *static_cast<std::optional<std::int64_t>*>(d.campo_) = i; return true;
+      case Destino::Forma::Real: *static_cast<double*>(d.campo_) = static_cast<double>(i); return true;
+      case Destino::Forma::RealOpcional:
+        *static_cast<std::optional<double>*>(d.campo_) = static_cast<double>(i);
+        return true;
+      default: return tipoErrado(d, "número");
+    }
+  }
+
+  bool real(double v) {
+    if (ignorando_) return true;
+    Destino d = proximo();
+    switch (d.forma_) {
+      case Destino::Forma::Ignorar: return true;
+      case Destino::Forma::Real: *static_cast<double*>(d.campo_) = v; return true;
+      case Destino::Forma::RealOpcional: *static_cast<std::optional<double>*>(d.campo_) = v; return true;
+      default: return tipoErrado(d, "número");
+    }
+  }
+
+  bool tipoErrado(const Destino& d, const char* recebido) {
+    std::string texto = std::string("JSON inválido: ") + recebido + " onde se esperava " + TipoJson(d.forma_);
+    if (!pilha_.empty() && pilha_.back().destino.forma_ == Destino::Forma::Objeto)
+      texto += " no membro \"" + CorrigirUtf8(membroAtual_) + "\"";
+    erro_ = Erro::Sistema(texto + ".");
+    return false;
+  }
+
+  Destino raiz_;
+  std::vector<Quadro> pilha_;
+  int ignorando_ = 0;  // profundidade dentro de um valor ignorado
+  std::string membroAtual_;
+  std::optional<Erro> erro_;
+};
+
+namespace {
+
+constexpr unsigned kPrimeiroValor = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
+constexpr unsigned kValorUnico = rapidjson::kParseFullPrecisionFlag;
+
+template <unsigned kOpcoes, class Fluxo>
+Resultado<void> Decodificar(Fluxo& fluxo, Destino destino) {
+  Decodificador decodificador(std::move(destino));
+  rapidjson::Reader leitor;
+  rapidjson::ParseResult r = leitor.Parse<kOpcoes>(fluxo, decodificador);
+  if (decodificador.erro()) return Falha(*decodificador.erro());
+  if (r.IsError()) {
+    return Falha(Erro::Sistema(std::string("JSON inválido: ") + DescricaoSintaxe(r.Code()) + " (byte " +
+                               std::to_string(r.Offset()) + ")."));
+  }
+  return {};
+}
+
+}  // namespace
+
+Resultado<void> LerJson(std::string_view texto, Destino destino, Extensao extensao) {
+  rapidjson::MemoryStream fluxo(texto.data(), texto.size());
+  if (extensao == Extensao::ValorUnico) return Decodificar<kValorUnico>(fluxo, std::move(destino));
+  return Decodificar<kPrimeiroValor>(fluxo, std::move(destino));
+}
+
+Resultado<void> LerJson(std::FILE* arquivo, Destino destino) {
+  char buffer[1 << 16];
+  rapidjson::FileReadStream fluxo(arquivo, buffer, sizeof buffer);
+  auto r = Decodificar<kPrimeiroValor>(fluxo, std::move(destino));
+  if (std::ferror(arquivo)) return Falha(ErroSistema(errno, "read", ""));
+  return r;
+}
+
+}  // namespace verbeta::json
