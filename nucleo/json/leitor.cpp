@@ -102,6 +102,7 @@ const char* DescricaoSintaxe(rapidjson::ParseErrorCode codigo) {
     case kParseErrorNumberTooBig: return "número grande demais";
     case kParseErrorNumberMissFraction: return "número sem parte fracionária";
     case kParseErrorNumberMissExponent: return "número sem expoente";
+    case kParseErrorDocumentRootNotSingular: return "há texto depois do valor";
     default: return "valor inválido";
   }
 }
@@ -251,9 +252,10 @@ class Decodificador {
 
 namespace {
 
-constexpr unsigned kOpcoes = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
+constexpr unsigned kPrimeiroValor = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
+constexpr unsigned kValorUnico = rapidjson::kParseFullPrecisionFlag;
 
-template <class Fluxo>
+template <unsigned kOpcoes, class Fluxo>
 Resultado<void> Decodificar(Fluxo& fluxo, Destino destino) {
   Decodificador decodificador(std::move(destino));
   rapidjson::Reader leitor;
@@ -268,15 +270,16 @@ Resultado<void> Decodificar(Fluxo& fluxo, Destino destino) {
 
 }  // namespace
 
-Resultado<void> LerJson(std::string_view texto, Destino destino) {
+Resultado<void> LerJson(std::string_view texto, Destino destino, Extensao extensao) {
   rapidjson::MemoryStream fluxo(texto.data(), texto.size());
-  return Decodificar(fluxo, std::move(destino));
+  if (extensao == Extensao::ValorUnico) return Decodificar<kValorUnico>(fluxo, std::move(destino));
+  return Decodificar<kPrimeiroValor>(fluxo, std::move(destino));
 }
 
 Resultado<void> LerJson(std::FILE* arquivo, Destino destino) {
   char buffer[1 << 16];
   rapidjson::FileReadStream fluxo(arquivo, buffer, sizeof buffer);
-  auto r = Decodificar(fluxo, std::move(destino));
+  auto r = Decodificar<kPrimeiroValor>(fluxo, std::move(destino));
   if (std::ferror(arquivo)) return Falha(ErroSistema(errno, "read", ""));
   return r;
 }

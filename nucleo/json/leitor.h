@@ -82,8 +82,12 @@ class Destino {
   FnAcao aoNulo_;
 };
 
-// Decodifica o primeiro valor JSON do texto.
-Resultado<void> LerJson(std::string_view texto, Destino destino);
+// Quanto do texto é lido: só o primeiro valor (o resto é ignorado), ou o texto inteiro como um único valor
+// (texto depois dele, fora espaços, é erro).
+enum class Extensao { PrimeiroValor, ValorUnico };
+
+// Decodifica o primeiro valor JSON do texto (ou o texto inteiro, com ValorUnico).
+Resultado<void> LerJson(std::string_view texto, Destino destino, Extensao extensao = Extensao::PrimeiroValor);
 // Decodifica o primeiro valor JSON lido do arquivo aberto, em blocos.
 Resultado<void> LerJson(std::FILE* arquivo, Destino destino);
 

@@ -122,6 +122,16 @@ TEST(LeitorJson, NumerosComPrecisaoTotal) {
   EXPECT_EQ(r->itens[4].valor, 2.2250738585072014e-308);
 }
 
+TEST(LeitorJson, ValorUnicoRecusaTextoDepoisMasAceitaEspacos) {
+  std::int64_t n = 0;
+  EXPECT_TRUE(LerJson(" 7 \n\t", Destino::Inteiro(n), Extensao::ValorUnico));
+  EXPECT_EQ(n, 7);
+  auto r = LerJson("{} {}", Destino::Ignorar(), Extensao::ValorUnico);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().texto().rfind("JSON inválido: há texto depois do valor", 0), 0u);
+  EXPECT_TRUE(LerJson("{} {}", Destino::Ignorar()));
+}
+
 TEST(LeitorJson, SequenciaPosicional) {
   std::string a;
   std::int64_t b = 0;

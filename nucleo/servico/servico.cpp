@@ -1,0 +1,135 @@
+// Abertura da sessão, estado, persistência e configurações.
+#include "nucleo/servico/servico.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "nucleo/base/id.h"
+#include "nucleo/base/pastas.h"
+#include "nucleo/documento/gravar_atomico.h"
+#include "nucleo/servico/registros_json.h"
+#include "nucleo/servico/servidor.h"
+
+namespace verbeta {
+
+namespace {
+
+constexpr const char* kArquivoEstado = "estado.json";
+constexpr const char* kFechadoDurante = "O aplicativo foi fechado durante este trabalho. Clique em Tentar novamente.";
+
+// Lê o arquivo inteiro; ENOENT vira "ausente" (nullopt) e qualquer outra falha é erro.
+Resultado<std::optional<std::string>> LerSeExistir(const std::filesystem::path& caminho) {
+  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return Falha(ErroSistema(errno, "open", caminho.string()));
+  }
+  std::string conteudo;
+  char bloco[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, bloco, sizeof bloco);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int erro = errno;
+      ::close(fd);
+      return Falha(ErroSistema(erro, "read", caminho.string()));
+    }
+    if (n == 0) break;
+    conteudo.append(bloco, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return std::optional<std::string>(std::move(conteudo));
+}
+
+}  // namespace
+
+Servico::Servico(const Parametros& p)
+    : ctx(Contexto::Filho(p.pai)), dados(p.dados), dev(p.desenvolvimento), notificacao(p.notificacao) {
+  config = Configuracoes{p.pastaDocumentos, p.servidor, "ffmpeg", "ffprobe"};
+}
+
+Servico::~Servico() {
+  ctx->Cancelar();
+  tarefas_.clear();  // junta os fios
+}
+
+Resultado<std::shared_ptr<Servico>> Servico::NovaSessao(Parametros p) {
+  if (auto ok = ValidarServidor(p.servidor, p.desenvolvimento); !ok) return Falha(ok.error());
+  std::shared_ptr<Servico> s(new Servico(p));
+  if (auto ok = s->carregarEstado(); !ok) return Falha(ok.error());
+  if (auto ok = ValidarServidor(s->config.Servidor, s->dev); !ok) return Falha(ok.error());
+  if (!s->dev) s->config.Servidor = p.servidor;
+  s->recuperarInterrompidos();
+  s->iniciarTarefas();
+  return s;
+}
+
+Resultado<void> Servico::carregarEstado() {
+  auto conteudo = LerSeExistir(dados / kArquivoEstado);
+  if (!conteudo) return Falha(conteudo.error());
+  if (!*conteudo) return {};
+  auto lido = DecodificarPersistencia(**conteudo);
+  if (!lido) return Falha("O índice da fila está inválido. Preserve os arquivos e confira a pasta de dados.");
+  config = std::move(lido->Config);
+  trabalhos = std::move(lido->Trabalhos);
+  limpezas = std::move(lido->Limpezas);
+  return {};
+}
+
+void Servico::recuperarInterrompidos() {
+  for (auto& t : trabalhos) {
+    if (t.Estado != "pronto" && t.Estado != "erro" && t.Estado != "cancelado") {
+      t.Estado = "erro";
+      t.Mensagem = kFechadoDurante;
+    }
+  }
+}
+
+void Servico::iniciarTarefas() {
+  tarefas_.emplace_back([this] { trabalhador(); });
+  tarefas_.emplace_back([this] { manter(); });
+}
+
+EstadoApp Servico::Estado() const {
+  std::lock_guard trava(mu);
+  EstadoApp estado;
+  estado.Trabalhos.reserve(trabalhos.size());
+  for (const auto& t : trabalhos) estado.Trabalhos.push_back(static_cast<const TrabalhoLocal&>(t));
+  estado.Configuracoes = config;
+  estado.Desenvolvimento = dev;
+  return estado;
+}
+
+void Servico::emitir() const {
+  if (!notificacao) return;
+  notificacao(Estado());
+}
+
+Resultado<void> Servico::persistirLocked() {
+  auto texto = CodificarPersistencia(trabalhos, config, limpezas);
+  if (!texto) return Falha(texto.error());
+  return GravarAtomico(dados / kArquivoEstado, *texto);
+}
+
+Resultado<void> Servico::Configurar(const Configuracoes& nova) {
+  std::lock_guard travaExecucao(execucao);
+  std::filesystem::path pasta(nova.PastaDocumentos);
+  if (!pasta.is_absolute()) return Falha("Escolha uma pasta com caminho completo para os documentos.");
+  if (!CriarPastas(pasta)) return Falha("Não foi possível usar essa pasta de documentos.");
+
+  std::lock_guard trava(mu);
+  const Configuracoes& origem = dev ? nova : config;
+  Configuracoes resultado{nova.PastaDocumentos, origem.Servidor, origem.Ffmpeg, origem.Ffprobe};
+  if (auto ok = ValidarServidor(resultado.Servidor, dev); !ok) return ok;
+  if (resultado.Servidor != config.Servidor) token.clear();
+  config = std::move(resultado);
+  return persistirLocked();
+}
+
+void Servico::Fechar() { ctx->Cancelar(); }
+
+std::string Servico::ID() { return NovoID(); }
+
+}  // namespace verbeta

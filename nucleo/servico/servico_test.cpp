@@ -1,0 +1,167 @@
+// Testes da sessão: abertura com e sem arquivo de estado, recuperação, endereços, configurações e notificação.
+#include "nucleo/servico/servico.h"
+
+#include <gtest/gtest.h>
+
+#include "nucleo/servico/registros_json.h"
+#include "testes/suporte/pasta_temporaria.h"
+
+namespace verbeta {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kServidor = "https://transcricao.exemplo.com.br/v1";
+
+class SessaoTeste : public ::testing::Test {
+ protected:
+  Resultado<std::shared_ptr<Servico>> Abrir(bool dev = false, std::string servidor = kServidor) {
+    return Servico::NovaSessao({raiz_, pasta_ / "dados", (pasta_ / "Documentos").string(), servidor, dev,
+                                [this](const EstadoApp& e) { notificados_.push_back(e); }});
+  }
+  void EscreverEstado(std::string_view texto) { teste::EscreverArquivo(pasta_ / "dados" / "estado.json", texto); }
+  std::string LerEstado() { return teste::LerArquivo(pasta_ / "dados" / "estado.json"); }
+
+  Ctx raiz_ = Contexto::Raiz();
+  teste::PastaTemporaria pasta_;
+  std::vector<EstadoApp> notificados_;
+};
+
+TEST_F(SessaoTeste, PrimeiraAberturaUsaPadroesENaoGravaNada) {
+  auto s = Abrir();
+  ASSERT_TRUE(s) << s.error().texto();
+  auto estado = (*s)->Estado();
+  EXPECT_TRUE(estado.Trabalhos.empty());
+  EXPECT_EQ(estado.Configuracoes, (Configuracoes{(pasta_ / "Documentos").string(), kServidor, "ffmpeg", "ffprobe"}));
+  EXPECT_FALSE(estado.Desenvolvimento);
+  EXPECT_FALSE(fs::exists(pasta_ / "dados"));
+  (*s)->emitir();
+  ASSERT_EQ(notificados_.size(), 1u);
+  EXPECT_EQ(*CodificarEstado(notificados_[0]),
+            std::string(R"({"trabalhos":[],"configuracoes":{"pastaDocumentos":")") + (pasta_ / "Documentos").string() +
+                R"(","servidor":"https://transcricao.exemplo.com.br/v1","ffmpeg":"ffmpeg","ffprobe":"ffprobe"},)"
+                R"("desenvolvimento":false})");
+}
+
+TEST_F(SessaoTeste, TrabalhosInterrompidosViramErroSemPerderOProgresso) {
+  EscreverEstado(R"({"trabalhos":[
+    {"id":"a","estado":"enviando","progresso":0.4,"upload":{"id":"up1","offset":4194304,"bytes":9000000},
+     "preparado":"/d/audio-1/a.ogg","remoto":"r1"},
+    {"id":"b","estado":"na_fila"},{"id":"c","estado":"processando","mensagem":"x"},
+    {"id":"d","estado":"pronto","documentoId":"d"},{"id":"e","estado":"erro","mensagem":"falhou"},
+    {"id":"f","estado":"cancelado","mensagem":"Trabalho cancelado."}],
+    "config":{"pastaDocumentos":"/docs","servidor":"https://outro.exemplo.com","ffprobe":"ffprobe"},
+    "limpezas":null})");
+  const std::string antes = LerEstado();
+  auto s = Abrir();
+  ASSERT_TRUE(s) << s.error().texto();
+  auto estado = (*s)->Estado();
+  ASSERT_EQ(estado.Trabalhos.size(), 6u);
+  const char* kMsg = "O aplicativo foi fechado durante este trabalho. Clique em Tentar novamente.";
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(estado.Trabalhos[i].Estado, "erro");
+    EXPECT_EQ(estado.Trabalhos[i].Mensagem, kMsg);
+  }
+  EXPECT_EQ(estado.Trabalhos[0].Progresso, 0.4);
+  EXPECT_EQ(estado.Trabalhos[3].Estado, "pronto");
+  EXPECT_EQ(estado.Trabalhos[4].Mensagem, "falhou");
+  EXPECT_EQ(estado.Trabalhos[5].Estado, "cancelado");
+  // Sem modo de desenvolvimento, o endereço gravado dá lugar ao embutido; "ffmpeg" ausente fica vazio.
+  EXPECT_EQ(estado.Configuracoes, (Configuracoes{"/docs", kServidor, "", "ffprobe"}));
+  EXPECT_EQ(LerEstado(), antes);  // a recuperação não regrava o arquivo
+
+  // A próxima mudança persistida grava o progresso do envio intacto.
+  ASSERT_TRUE((*s)->Configurar({"/tmp", "", "", ""}));
+  auto gravado = DecodificarPersistencia(LerEstado());
+  ASSERT_TRUE(gravado);
+  EXPECT_EQ(gravado->Trabalhos[0].Upload, (UploadPersistido{"up1", 4194304, 9000000}));
+  EXPECT_EQ(gravado->Trabalhos[0].Preparado, "/d/audio-1/a.ogg");
+  EXPECT_EQ(gravado->Trabalhos[0].Remoto, "r1");
+  EXPECT_EQ(gravado->Trabalhos[0].Estado, "erro");
+}
+
+TEST_F(SessaoTeste, ArquivoDeEstadoRuimFalhaAAberturaSemTocarNele) {
+  const char* kInvalido = "O índice da fila está inválido. Preserve os arquivos e confira a pasta de dados.";
+  struct Caso {
+    const char* conteudo;
+    const char* mensagem;
+  } casos[] = {
+      {R"({"trabalhos":[{"id":1}]})", kInvalido},
+      {R"({"trabalhos":{}})", kInvalido},
+      {R"({"config":{}} {"config":{}})", kInvalido},
+      {R"({"trabalhos":[)", kInvalido},
+      {"", kInvalido},
+      {R"({"config":{"servidor":""}})", "Endereço do servidor inválido."},
+      {R"({"config":{"servidor":"http://10.0.0.1"}})", "O servidor precisa usar conexão HTTPS."},
+  };
+  for (const auto& c : casos) {
+    EscreverEstado(c.conteudo);
+    auto s = Abrir();
+    ASSERT_FALSE(s) << c.conteudo;
+    EXPECT_EQ(s.error().texto(), c.mensagem) << c.conteudo;
+    EXPECT_EQ(LerEstado(), c.conteudo);
+  }
+}
+
+TEST_F(SessaoTeste, ArquivoDeEstadoIlegivelFalhaEmVezDeComecarVazio) {
+  fs::create_directories(pasta_ / "dados" / "estado.json");
+  auto s = Abrir();
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().tipo(), TipoErro::Sistema);
+  EXPECT_TRUE(fs::is_directory(pasta_ / "dados" / "estado.json"));
+}
+
+TEST_F(SessaoTeste, EnderecoEmbutidoValidadoConformeOModo) {
+  EXPECT_EQ(Abrir(false, "http://127.0.0.1:9000").error().texto(), "O servidor precisa usar conexão HTTPS.");
+  EXPECT_TRUE(Abrir(true, "http://127.0.0.1:9000"));
+  EscreverEstado(R"({"config":{"servidor":"http://localhost:7000"},"trabalhos":null})");
+  auto dev = Abrir(true, "http://127.0.0.1:9000");
+  ASSERT_TRUE(dev);
+  EXPECT_EQ((*dev)->Estado().Configuracoes.Servidor, "http://localhost:7000");
+  EXPECT_TRUE((*dev)->Estado().Desenvolvimento);
+}
+
+TEST_F(SessaoTeste, ConfigurarValidaCriaAPastaEPersiste) {
+  auto s = Abrir();
+  ASSERT_TRUE(s);
+  auto& sessao = **s;
+  auto relativo = sessao.Configurar({"Documentos/Verbeta", kServidor, "ffmpeg", "ffprobe"});
+  EXPECT_EQ(relativo.error().texto(), "Escolha uma pasta com caminho completo para os documentos.");
+  teste::EscreverArquivo(pasta_ / "arquivo", "x");
+  auto ruim = sessao.Configurar({(pasta_ / "arquivo" / "sub").string(), kServidor, "", ""});
+  EXPECT_EQ(ruim.error().texto(), "Não foi possível usar essa pasta de documentos.");
+  EXPECT_FALSE(fs::exists(pasta_ / "dados"));
+
+  auto docs = (pasta_ / "novos" / "docs").string();
+  ASSERT_TRUE(sessao.Configurar({docs, "https://outro.exemplo.com", "/bin/ffmpeg", "/bin/ffprobe"}));
+  EXPECT_TRUE(fs::is_directory(docs));
+  // Fora do modo de desenvolvimento, endereço e programas continuam os atuais.
+  EXPECT_EQ(sessao.Estado().Configuracoes, (Configuracoes{docs, kServidor, "ffmpeg", "ffprobe"}));
+  EXPECT_EQ(LerEstado(), R"({"trabalhos":[],"config":{"pastaDocumentos":")" + docs +
+                             R"(","servidor":"https://transcricao.exemplo.com.br/v1","ffmpeg":"ffmpeg","ffprobe":"ffprobe"},)"
+                             R"("limpezas":[]})");
+  EXPECT_TRUE(notificados_.empty());
+}
+
+TEST_F(SessaoTeste, ConfigurarEmDesenvolvimentoUsaEnderecoEProgramasDoArgumento) {
+  auto s = Abrir(true, "http://127.0.0.1:9000");
+  ASSERT_TRUE(s);
+  auto& sessao = **s;
+  auto docs = (pasta_ / "docs").string();
+  EXPECT_EQ(sessao.Configurar({docs, "http://192.168.1.2", "", ""}).error().texto(),
+            "O servidor precisa usar conexão HTTPS.");
+  EXPECT_EQ(sessao.Estado().Configuracoes.Servidor, "http://127.0.0.1:9000");
+  ASSERT_TRUE(sessao.Configurar({docs, "http://localhost:7000", "/opt/ff/ffmpeg", "/opt/ff/ffprobe"}));
+  EXPECT_EQ(sessao.Estado().Configuracoes, (Configuracoes{docs, "http://localhost:7000", "/opt/ff/ffmpeg", "/opt/ff/ffprobe"}));
+}
+
+TEST_F(SessaoTeste, FecharCancelaOContextoDaSessaoSemAfetarOPai) {
+  auto s = Abrir();
+  ASSERT_TRUE(s);
+  (*s)->Fechar();
+  EXPECT_TRUE((*s)->Contexto()->Cancelado());
+  EXPECT_FALSE(raiz_->Cancelado());
+}
+
+}  // namespace
+}  // namespace verbeta
