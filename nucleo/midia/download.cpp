@@ -2,6 +2,7 @@
 #include "nucleo/midia/download.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <memory>
@@ -77,6 +78,11 @@ std::size_t AoEscrever(char* dados, std::size_t tamanho, std::size_t n, void* us
   return total;
 }
 
+// Soquetes com CLOEXEC, para não vazarem para um programa iniciado por outro fio.
+curl_socket_t AbrirSoquete(void*, curlsocktype, curl_sockaddr* endereco) {
+  return ::socket(endereco->family, endereco->socktype | SOCK_CLOEXEC, endereco->protocol);
+}
+
 // Libera na ordem certa em toda saída: o despertador perde o multi antes de ele ser destruído.
 struct Handles {
   CURL* easy = curl_easy_init();
@@ -101,14 +107,15 @@ Resultado<void> BaixarArquivo(const Ctx& ctx, const std::string& endereco, std::
                               const std::function<Resultado<void>()>& aoIniciar,
                               const std::function<Resultado<void>(std::string_view)>& aoBloco) {
   IniciarCurl();
+  // Declarados antes dos handles: a libcurl os usa até ser liberada.
+  char detalhe[CURL_ERROR_SIZE] = {};
+  Transferencia t;
   Handles h;
   if (!h.easy || !h.multi) return Falha(Erro::Sistema("curl: falha ao iniciar"));
-  Transferencia t;
   t.easy = h.easy;
   t.limite = limite;
   t.aoIniciar = &aoIniciar;
   t.aoBloco = &aoBloco;
-  char detalhe[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(h.easy, CURLOPT_URL, endereco.c_str());
   curl_easy_setopt(h.easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -119,6 +126,7 @@ Resultado<void> BaixarArquivo(const Ctx& ctx, const std::string& endereco, std::
   curl_easy_setopt(h.easy, CURLOPT_USERAGENT, "Verbeta");
   curl_easy_setopt(h.easy, CURLOPT_BUFFERSIZE, 256L * 1024);
   curl_easy_setopt(h.easy, CURLOPT_ERRORBUFFER, detalhe);
+  curl_easy_setopt(h.easy, CURLOPT_OPENSOCKETFUNCTION, AbrirSoquete);
   curl_easy_setopt(h.easy, CURLOPT_WRITEFUNCTION, AoEscrever);
   curl_easy_setopt(h.easy, CURLOPT_WRITEDATA, &t);
   curl_multi_add_handle(h.multi, h.easy);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "nucleo/midia/midia_servico.h"
@@ -62,6 +63,17 @@ std::string DeclararTamanho(std::string zip, std::string_view nome, std::uint32_
   }
   ADD_FAILURE() << "entrada não encontrada: " << nome;
   return zip;
+}
+
+// Os descritores abertos deste processo, menos os do servidor de teste (que tem conexões vivas).
+std::set<std::string> DescritoresAbertos() {
+  std::set<std::string> fds;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    auto alvo = fs::read_symlink(e.path(), ec).string();
+    if (!alvo.starts_with("socket:")) fds.insert(e.path().filename().string() + " " + alvo);
+  }
+  return fds;
 }
 
 mode_t Modo(const fs::path& arquivo) {
@@ -179,6 +191,7 @@ TEST(BaixarFerramentas, CadaFalhaDaSuaMensagemApagaTemporariosEPreservaAInstalac
   const char* kSemResposta = "Não foi possível baixar o preparador de áudio. Confira sua conexão.";
 
   servidor.Definir("/laco", Resposta{.status = 302, .destino = "/laco"});
+  const auto descritores = DescritoresAbertos();
   int numero = 0;
   struct Caso {
     const char* nome;
@@ -219,6 +232,7 @@ TEST(BaixarFerramentas, CadaFalhaDaSuaMensagemApagaTemporariosEPreservaAInstalac
     EXPECT_EQ(ListarPasta(dados), "ffmpeg-9.0.2") << c.nome;
     EXPECT_EQ(Conteudo(pasta), antes) << c.nome;
   }
+  EXPECT_EQ(DescritoresAbertos(), descritores);
 }
 
 TEST(BaixarFerramentas, NomesDeEntradaNaoEscapamDaPasta) {

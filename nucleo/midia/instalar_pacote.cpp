@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -92,15 +93,23 @@ Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::
                                std::string_view sha256) {
   if (auto ok = ConferirPacote(arquivo, sha256); !ok) return ok;
 
-  int codigo = 0;
-  std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(arquivo.c_str(), ZIP_RDONLY, &codigo), zip_discard);
-  if (!zip) {
-    zip_error_t erro;
-    zip_error_init_with_code(&erro, codigo);
+  // Aberto aqui com "e" (O_CLOEXEC), para não vazar para um programa iniciado ao mesmo tempo: zip_open e
+  // zip_fdopen abrem ou duplicam descritores sem essa marca.
+  std::FILE* arquivoZip = std::fopen(arquivo.c_str(), "rbe");
+  if (!arquivoZip) return Falha(ErroSistema(errno, "open", arquivo.string()));
+  zip_error_t erro;
+  zip_error_init(&erro);
+  zip_source_t* fonte = zip_source_filep_create(arquivoZip, 0, -1, &erro);
+  zip_t* aberto = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro) : nullptr;
+  if (!aberto) {
     Erro e = ErroZip(&erro);
     zip_error_fini(&erro);
+    if (fonte) zip_source_free(fonte);  // também fecha o arquivo
+    else std::fclose(arquivoZip);
     return Falha(e);
   }
+  zip_error_fini(&erro);
+  std::unique_ptr<zip_t, decltype(&zip_discard)> zip(aberto, zip_discard);
 
   auto preparo = PastaPreparo::Criar(pastaFerramentas.parent_path());
   if (!preparo) return Falha(preparo.error());
