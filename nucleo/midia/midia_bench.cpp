@@ -125,18 +125,30 @@ int main(int argc, char** argv) {
 
   std::vector<double> extracao, aMao, cpu, cpuFfmpeg, cpuAMao;
   int chamadas = 0;
-  for (int i = 0; i < repeticoes; ++i) {
-    double proprio = Cpu(RUSAGE_SELF), filhos = Cpu(RUSAGE_CHILDREN);
+  auto pelaExtracao = [&] {
+    const double proprio = Cpu(RUSAGE_SELF), filhos = Cpu(RUSAGE_CHILDREN);
     extracao.push_back(Segundos([&] {
       (void)servico.Extrair(Contexto::Raiz(), gravacao, [&](double) { ++chamadas; }, duracao, saida);
     }));
     cpu.push_back(Cpu(RUSAGE_SELF) - proprio);
     cpuFfmpeg.push_back(Cpu(RUSAGE_CHILDREN) - filhos);
-    filhos = Cpu(RUSAGE_CHILDREN);
+  };
+  auto aMaoMesmo = [&] {
+    const double filhos = Cpu(RUSAGE_CHILDREN);
     aMao.push_back(Segundos([&] {
       if (std::system(comando.c_str()) != 0) std::fprintf(stderr, "o ffmpeg à mão falhou\n");
     }));
     cpuAMao.push_back(Cpu(RUSAGE_CHILDREN) - filhos);
+  };
+  // Ordem alternada, para que o aquecimento do disco e da CPU não favoreça um dos lados.
+  for (int i = 0; i < repeticoes; ++i) {
+    if (i % 2 == 0) {
+      pelaExtracao();
+      aMaoMesmo();
+    } else {
+      aMaoMesmo();
+      pelaExtracao();
+    }
   }
   std::printf("\nextração            %8.3f s (%d chamadas de progresso por extração)\n", Mediana(extracao),
               chamadas / repeticoes);
