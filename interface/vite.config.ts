@@ -10,6 +10,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
   },
+  // Os testes leem o runtime do shell, que mora fora do projeto da interface.
+  server: { fs: { allow: ['.', '../shell/recursos'] } },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],

@@ -51,6 +51,13 @@ struct RegistroTrabalho : TrabalhoLocal {
   bool operator==(const RegistroTrabalho&) const = default;
 };
 
+// Um arquivo escolhido para trabalho novo, como a interface o vê: o caminho completo fica na sessão.
+struct ArquivoSelecionado {
+  std::string ID;
+  std::string Nome;
+  bool operator==(const ArquivoSelecionado&) const = default;
+};
+
 // Um resultado remoto ainda por apagar.
 struct Limpeza {
   std::string Servidor;

@@ -116,6 +116,13 @@ void Escrever(EscritorJson& e, const EstadoApp& estado) {
   e.FimObjeto();
 }
 
+void Escrever(EscritorJson& e, const ArquivoSelecionado& a) {
+  e.InicioObjeto();
+  e.Membro("id"), e.Texto(a.ID);
+  e.Membro("nome"), e.Texto(a.Nome);
+  e.FimObjeto();
+}
+
 Destino DestinoDe(Configuracoes& c) {
   return Destino::Objeto([&c](std::string_view n) {
     if (MesmoNome(n, "pastaDocumentos")) return Destino::Texto(c.PastaDocumentos);

@@ -15,6 +15,7 @@ void Escrever(json::EscritorJson& e, const Configuracoes& c);
 void Escrever(json::EscritorJson& e, const TrabalhoLocal& t);
 void Escrever(json::EscritorJson& e, const RegistroTrabalho& r);
 void Escrever(json::EscritorJson& e, const EstadoApp& estado);
+void Escrever(json::EscritorJson& e, const ArquivoSelecionado& a);
 
 json::Destino DestinoDe(Configuracoes& c);
 

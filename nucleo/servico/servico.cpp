@@ -46,7 +46,11 @@ Resultado<std::optional<std::string>> LerSeExistir(const std::filesystem::path& 
 }  // namespace
 
 Servico::Servico(const Parametros& p)
-    : ctx(Contexto::Filho(p.pai)), dados(p.dados), dev(p.desenvolvimento), notificacao(p.notificacao) {
+    : ctx(Contexto::Filho(p.pai)),
+      dados(p.dados),
+      dev(p.desenvolvimento),
+      notificacao(p.notificacao),
+      processador_(p.processador) {
   config = Configuracoes{p.pastaDocumentos, p.servidor, "ffmpeg", "ffprobe"};
 }
 

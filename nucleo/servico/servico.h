@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "nucleo/base/contexto.h"
 #include "nucleo/base/erro.h"
+#include "nucleo/documento/repositorio.h"
 #include "nucleo/servico/acordar.h"
 #include "nucleo/servico/registros.h"
 
@@ -25,6 +27,9 @@ namespace verbeta {
 class Servico {
  public:
   using Notificacao = std::function<void(const EstadoApp&)>;
+  // Roda um trabalho reservado até o fim; o padrão é o pipeline. Os testes da fila trocam por outro.
+  using Processador = std::function<void(Servico&, const RegistroTrabalho&, const Ctx&)>;
+  using Mudanca = std::function<void(RegistroTrabalho&)>;
 
   struct Parametros {
     Ctx pai;
@@ -33,6 +38,7 @@ class Servico {
     std::string servidor;            // endereço do serviço embutido
     bool desenvolvimento = false;
     Notificacao notificacao;         // opcional
+    Processador processador;         // opcional: vazio usa o pipeline
   };
 
   static Resultado<std::shared_ptr<Servico>> NovaSessao(Parametros p);
@@ -47,6 +53,18 @@ class Servico {
   void Fechar();
   static std::string ID();
 
+  // Fila de trabalhos.
+  Resultado<std::vector<ArquivoSelecionado>> Selecionar(const std::vector<std::string>& caminhos);
+  Resultado<void> Iniciar(const std::vector<std::string>& ids, const NovoTrabalho& novo);
+  Resultado<void> Cancelar(const std::string& id);
+  Resultado<void> Repetir(const std::string& id);
+  // Aplica uma mudança ao trabalho sob a trava, persiste se pedido e notifica (também sem trabalho com o id).
+  void alterar(const std::string& id, const Mudanca& mudanca, bool persistir);
+
+  // Documentos dos trabalhos: na pasta do trabalho que o gerou, ou na pasta atual.
+  Resultado<DocumentoComOrigem> Abrir(const std::string& documentoId);
+  std::string CaminhoDocumento(const std::string& documentoId);
+
   bool Desenvolvimento() const { return dev; }
   const std::filesystem::path& Dados() const { return dados; }
   const Ctx& Contexto() const { return ctx; }
@@ -57,6 +75,13 @@ class Servico {
   void recuperarInterrompidos();
   Resultado<void> persistirLocked();
   void iniciarTarefas();
+  struct Reserva {
+    RegistroTrabalho trabalho;
+    Ctx ctx;
+  };
+  std::optional<Reserva> reservarProximo();
+  std::filesystem::path pastaDoDocumentoLocked(const std::string& documentoId) const;
+  void processar(const RegistroTrabalho& trabalho, const Ctx& ctxTrabalho);
   // Tarefas de fundo: o trabalhador da fila e a manutenção das limpezas remotas.
   void trabalhador();
   void manter();
@@ -72,6 +97,7 @@ class Servico {
   std::vector<Limpeza> limpezas;                    // guardado por mu
   std::map<std::string, Ctx> cancelamentos;         // guardado por mu
   Notificacao notificacao;
+  Processador processador_;
   SinalAcordar acordar;
   std::mutex execucao;
   std::vector<std::jthread> tarefas_;

@@ -17,7 +17,7 @@ class SessaoTeste : public ::testing::Test {
  protected:
   Resultado<std::shared_ptr<Servico>> Abrir(bool dev = false, std::string servidor = kServidor) {
     return Servico::NovaSessao({raiz_, pasta_ / "dados", (pasta_ / "Documentos").string(), servidor, dev,
-                                [this](const EstadoApp& e) { notificados_.push_back(e); }});
+                                [this](const EstadoApp& e) { notificados_.push_back(e); }, {}});
   }
   void EscreverEstado(std::string_view texto) { teste::EscreverArquivo(pasta_ / "dados" / "estado.json", texto); }
   std::string LerEstado() { return teste::LerArquivo(pasta_ / "dados" / "estado.json"); }

@@ -1,0 +1,226 @@
+// Quadro do aplicativo: início com e sem ponte, sinal de pronto, navegação, soltura e fechamento.
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { Aplicativo, SEM_CONEXAO } from './Aplicativo';
+import { FALHA_AO_FECHAR, SALVANDO_ANTES_DE_FECHAR } from './fechamento';
+import { estadoFalso } from './ponteFalsa';
+import { registrarDescarga } from './salvamento';
+import { MARCA_PRONTO } from './sinalPronto';
+import { abertoExemplo, montarAplicativo } from './testeAplicativo';
+
+function quadrosDeAnimacao(n: number) {
+  return act(async () => {
+    for (let i = 0; i < n; i += 1) await new Promise((r) => requestAnimationFrame(() => r(undefined)));
+  });
+}
+
+function moldura() {
+  return document.querySelector('.moldura') as HTMLElement;
+}
+
+beforeEach(() => {
+  performance.clearMarks();
+});
+
+afterEach(() => {
+  cleanup();
+  delete globalThis.verbeta;
+});
+
+describe('início da página', () => {
+  it('sem ponte mostra o aviso de conexão e o carregamento, e nunca sinaliza pronto', async () => {
+    render(<Aplicativo />);
+    expect(screen.getByRole('alert').textContent).toContain(SEM_CONEXAO);
+    expect(screen.getByRole('heading', { name: 'Carregando seu espaço de trabalho...' })).toBeTruthy();
+    await quadrosDeAnimacao(3);
+    expect(performance.getEntriesByName(MARCA_PRONTO)).toHaveLength(0);
+  });
+
+  it('com o estado na tela marca o desempenho e chama pronta uma vez só', async () => {
+    const ponte = await montarAplicativo();
+    expect(['estado', 'arquivos', 'erro-drop', 'fechar-app'].map((e) => ponte.ouvintes(e as never))).toEqual([
+      1, 1, 1, 1,
+    ]);
+    await waitFor(() => expect(ponte.chamadasDe('pronta')).toHaveLength(1));
+    expect(performance.getEntriesByName(MARCA_PRONTO, 'mark')).toHaveLength(1);
+    act(() => ponte.emitir('estado', estadoFalso({ desenvolvimento: true })));
+    await quadrosDeAnimacao(3);
+    expect(ponte.chamadasDe('pronta')).toHaveLength(1);
+  });
+
+  it('falha do primeiro estado vira alerta; um estado empurrado depois mostra as telas', async () => {
+    const ponte = await montarAplicativo({ estado: { ok: false, mensagem: 'O aplicativo ainda está iniciando.' } }, null);
+    expect((await screen.findByRole('alert')).textContent).toContain('O aplicativo ainda está iniciando.');
+    expect(screen.getByRole('status').textContent).toContain('Carregando seu espaço de trabalho...');
+    act(() => ponte.emitir('estado', estadoFalso()));
+    expect(screen.getByRole('heading', { name: 'Solte sua gravação aqui' })).toBeTruthy();
+  });
+
+  it('resposta do primeiro estado que chega depois de um estado empurrado não o desfaz', async () => {
+    let responder!: () => void;
+    const ponte = await montarAplicativo(
+      { estado: () => new Promise((r) => (responder = () => r({ ok: true, valor: estadoFalso({ trabalhos: [] }) }))) },
+      null,
+    );
+    const novo = estadoFalso({ trabalhos: [{ id: 't1', titulo: 'Recente', estado: 'na_fila', progresso: 0 }] });
+    act(() => ponte.emitir('estado', novo));
+    await act(async () => responder());
+    expect(screen.getByText('1 trabalho')).toBeTruthy();
+  });
+
+  it('as assinaturas terminam quando a raiz sai', async () => {
+    const ponte = await montarAplicativo();
+    cleanup();
+    expect(ponte.ouvintes('estado') + ponte.ouvintes('fechar-app')).toBe(0);
+  });
+});
+
+describe('navegação', () => {
+  it('cada botão muda a tela, marca a atual, limpa as mensagens e leva o foco ao título', async () => {
+    const ponte = await montarAplicativo({ cancelar: { ok: false, mensagem: 'Trabalho não encontrado.' } });
+    act(() =>
+      ponte.emitir('estado', estadoFalso({ trabalhos: [{ id: 't1', titulo: 'A', estado: 'na_fila', progresso: 0 }] })),
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    expect((await screen.findByRole('alert')).textContent).toContain('Trabalho não encontrado.');
+
+    const nav = screen.getByRole('navigation', { name: 'Navegação principal' });
+    fireEvent.click(within(nav).getByRole('button', { name: 'Configurações' }));
+    const titulo = screen.getByRole('heading', { level: 1 });
+    expect(titulo.textContent).toContain('Configurações');
+    expect(screen.getByText('Organize os documentos salvos neste computador.')).toBeTruthy();
+    expect(document.activeElement).toBe(titulo);
+    expect(titulo.tabIndex).toBe(-1);
+    expect(within(nav).getByRole('button', { name: 'Configurações' }).getAttribute('aria-current')).toBe('page');
+    expect(within(nav).getByRole('button', { name: 'Início' }).getAttribute('aria-current')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(within(nav).getAllByRole('button').map((b) => b.textContent)).toEqual([
+      '⌂Início',
+      '+Novo trabalho',
+      '▤Documento',
+      '⚙Configurações',
+    ]);
+  });
+
+  it('abrir do histórico mostra o documento; diálogo cancelado não muda nada', async () => {
+    const ponte = await montarAplicativo({ abrirDocumento: (id) => ({ ok: true, valor: id ? abertoExemplo(id) : null }) });
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir um .vbt' }));
+    await waitFor(() => expect(ponte.chamadasDe('abrirDocumento')).toEqual([['']]));
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Início');
+
+    act(() =>
+      ponte.emitir(
+        'estado',
+        estadoFalso({ trabalhos: [{ id: 't1', titulo: 'A', estado: 'pronto', progresso: 1, documentoId: 'doc9' }] }),
+      ),
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir documento' }));
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Documento'));
+    expect(ponte.chamadasDe('abrirDocumento').at(-1)).toEqual(['doc9']);
+  });
+});
+
+describe('soltura de arquivos', () => {
+  function soltar(alvo: Element, tipo: 'dragover' | 'drop' | 'dragleave', tipos = ['Files'], arquivos: File[] = []) {
+    // O jsdom não tem DragEvent: um evento de mouse com dataTransfer basta para o React.
+    const evento = new MouseEvent(tipo, { bubbles: true, cancelable: true, clientX: 40, clientY: 60 });
+    Object.defineProperty(evento, 'dataTransfer', { value: { types: tipos, files: arquivos, dropEffect: 'none' } });
+    let resultado = true;
+    act(() => {
+      resultado = alvo.dispatchEvent(evento);
+    });
+    return resultado;
+  }
+
+  it('a área de importação é alvo do shell, destaca o arraste e entrega a soltura à ponte', async () => {
+    const ponte = await montarAplicativo();
+    const area = screen.getByRole('region', { name: 'Área para soltar arquivos' });
+    expect(area.style.getPropertyValue('--verbeta-soltar')).toBe('drop');
+
+    expect(soltar(area, 'dragover')).toBe(false);
+    expect(area.className).toContain('arrastando');
+    const arquivo = new File(['x'], 'a.mp3');
+    soltar(area, 'drop', ['Files'], [arquivo]);
+    expect(area.className).not.toContain('arrastando');
+    expect(ponte.chamadasDe('resolverDrop')).toEqual([[40, 60, [arquivo]]]);
+
+    soltar(area, 'drop', ['text/plain']);
+    expect(ponte.chamadasDe('resolverDrop')).toHaveLength(1);
+  });
+
+  it('arquivos fora da área não são abertos pela página; texto arrastado segue normal', async () => {
+    await montarAplicativo();
+    const fora = screen.getByRole('heading', { level: 1 });
+    expect(soltar(fora, 'dragover')).toBe(false);
+    expect(soltar(fora, 'drop')).toBe(false);
+    expect(soltar(fora, 'drop', ['text/plain'])).toBe(true);
+  });
+
+  it('"arquivos" leva ao formulário com o título sugerido; "erro-drop" vira alerta', async () => {
+    const ponte = await montarAplicativo();
+    act(() => ponte.emitir('erro-drop', 'Escolha arquivos de áudio ou vídeo em um formato aceito.'));
+    expect(screen.getByRole('alert').textContent).toContain('Escolha arquivos de áudio ou vídeo em um formato aceito.');
+    act(() => ponte.emitir('arquivos', [{ id: 's1', nome: 'Audiência 12.03.mp4' }]));
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Novo trabalho');
+    expect(screen.getByRole('textbox', { name: 'Título' })).toHaveProperty('value', 'Audiência 12.03');
+  });
+});
+
+describe('fechamento', () => {
+  it('dois pedidos seguidos: um só fluxo, quadro inerte, confirmação depois das descargas', async () => {
+    const ponte = await montarAplicativo();
+    let liberar!: () => void;
+    const remover = registrarDescarga(() => new Promise<void>((r) => (liberar = r)));
+    try {
+      act(() => {
+        ponte.emitir('fechar-app');
+        ponte.emitir('fechar-app');
+      });
+      expect(moldura().hasAttribute('inert')).toBe(true);
+      expect(screen.getByText(SALVANDO_ANTES_DE_FECHAR)).toBeTruthy();
+      expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(0);
+      await act(async () => liberar());
+      expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(1);
+    } finally {
+      remover();
+    }
+  });
+
+  it('descarga que falha reabre o quadro com o alerta; a nova tentativa fecha', async () => {
+    const ponte = await montarAplicativo();
+    let falhar = true;
+    const remover = registrarDescarga(async () => {
+      if (falhar) throw new Error('Não foi possível gravar o arquivo.');
+    });
+    try {
+      await act(async () => ponte.emitir('fechar-app'));
+      expect(screen.getByRole('alert').textContent).toContain(FALHA_AO_FECHAR);
+      expect(moldura().hasAttribute('inert')).toBe(false);
+      expect(screen.queryByText(SALVANDO_ANTES_DE_FECHAR)).toBeNull();
+      expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(0);
+
+      falhar = false;
+      await act(async () => ponte.emitir('fechar-app'));
+      expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(1);
+    } finally {
+      remover();
+    }
+  });
+});
+
+describe('ocupado', () => {
+  it('mostra a linha de espera, marca a raiz e desabilita "Escolher arquivos"', async () => {
+    let responder!: () => void;
+    await montarAplicativo({
+      selecionarArquivos: () => new Promise((r) => (responder = () => r({ ok: true, valor: [] }))),
+    });
+    const botao = screen.getByRole('button', { name: 'Escolher arquivos' });
+    fireEvent.click(botao);
+    expect(screen.getByRole('status').textContent).toContain('Aguarde, concluindo a solicitação...');
+    expect(moldura().getAttribute('aria-busy')).toBe('true');
+    expect(botao).toHaveProperty('disabled', true);
+    await act(async () => responder());
+    expect(botao).toHaveProperty('disabled', false);
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Início');
+  });
+});

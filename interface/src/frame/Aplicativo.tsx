@@ -1,0 +1,231 @@
+// Raiz da interface: quadro com barra lateral, cabeçalho, mensagens e telas, ligado ao núcleo pela ponte.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { ArquivoSelecionado, Documento, DocumentoAberto, EstadoApp } from '../comum/tipos';
+import { PainelDocumento } from '../editor/PainelDocumento';
+import { executarAcao, type ExecutarAcao } from './acao';
+import { BarraLateral } from './BarraLateral';
+import { criarFechamento } from './fechamento';
+import { FormularioNovo } from './FormularioNovo';
+import { formularioPadrao, paraNovoTrabalho, tituloDaSelecao, type FormularioTrabalho } from './formulario';
+import { instalarGuardaSoltar } from './guardaSoltar';
+import type { AcoesTrabalho } from './LinhaTrabalho';
+import { Mensagens } from './Mensagens';
+import { PainelConfiguracoes } from './PainelConfiguracoes';
+import { PainelInicio } from './PainelInicio';
+import { FALHA_GENERICA, obterPonte } from './ponte';
+import { descarregarTudo } from './salvamento';
+import { sinalizarPronto } from './sinalPronto';
+import { descricoesTela, titulosTela, type Tela } from './telas';
+import './moldura.css';
+
+export const SEM_CONEXAO = 'A conexão com o aplicativo não está disponível. Feche e abra o Verbeta novamente.';
+export const TRABALHO_ADICIONADO = 'Trabalho adicionado. Acompanhe o andamento na fila.';
+
+export function Aplicativo() {
+  const [ponte] = useState(obterPonte);
+  const [tela, definirTela] = useState<Tela>('inicio');
+  const [estado, definirEstado] = useState<EstadoApp | null>(null);
+  const [selecionados, definirSelecionados] = useState<ArquivoSelecionado[]>([]);
+  const [formulario, definirFormulario] = useState<FormularioTrabalho>(formularioPadrao);
+  const [aberto, definirAberto] = useState<DocumentoAberto | null>(null);
+  const [sucesso, definirSucesso] = useState('');
+  const [alerta, definirAlerta] = useState('');
+  const [ocupado, definirOcupado] = useState(false);
+  const [arrastando, definirArrastando] = useState(false);
+  const [fechando, definirFechando] = useState(false);
+  const titulo = useRef<HTMLHeadingElement>(null);
+
+  const executar = useCallback<ExecutarAcao>(
+    async (acao, concluir) => {
+      if (!ponte) return;
+      await executarAcao({ ponte, definirOcupado, definirAlerta, definirSucesso, definirEstado }, acao, concluir);
+    },
+    [ponte],
+  );
+
+  const receberArquivos = useCallback((lista: ArquivoSelecionado[]) => {
+    if (lista.length === 0) return;
+    definirSelecionados(lista);
+    definirFormulario((f) => ({ ...f, titulo: tituloDaSelecao(lista) }));
+    definirTela('novo');
+  }, []);
+
+  const escolherArquivos = useCallback(() => {
+    if (!ponte) return;
+    void executar(
+      () => ponte.selecionarArquivos(),
+      (lista) => receberArquivos(lista ?? []),
+    );
+  }, [ponte, executar, receberArquivos]);
+
+  const abrirNoEditor = useCallback(
+    (id?: string) => {
+      if (!ponte) return;
+      void executar(
+        () => ponte.abrirDocumento(id ?? ''),
+        (documento) => {
+          // Diálogo cancelado: nada muda.
+          if (!documento) return;
+          definirAberto(documento);
+          definirTela('documento');
+        },
+      );
+    },
+    [ponte, executar],
+  );
+
+  const abrirOutro = useCallback(() => abrirNoEditor(), [abrirNoEditor]);
+
+  const aoAlterar = useCallback((documento: Documento) => {
+    // Uma edição tardia de outro documento não pode substituir o que está aberto.
+    definirAberto((a) => (a && a.documento.id === documento.id ? { ...a, documento } : a));
+  }, []);
+
+  const acoesTrabalho = useMemo<AcoesTrabalho>(
+    () => ({
+      abrir: (documentoId) => abrirNoEditor(documentoId),
+      cancelar: (id) => {
+        if (ponte) void executar(() => ponte.cancelar(id));
+      },
+      repetir: (id) => {
+        if (ponte) void executar(() => ponte.repetir(id));
+      },
+    }),
+    [ponte, executar, abrirNoEditor],
+  );
+
+  const iniciarTrabalho = useCallback(() => {
+    if (!ponte) return;
+    const ids = selecionados.map((a) => a.id);
+    const novo = paraNovoTrabalho(formulario);
+    void executar(
+      () => ponte.iniciar(ids, novo),
+      () => {
+        definirSelecionados([]);
+        definirFormulario(formularioPadrao);
+        definirTela('inicio');
+        definirSucesso(TRABALHO_ADICIONADO);
+      },
+    );
+  }, [ponte, executar, selecionados, formulario]);
+
+  const navegar = useCallback((destino: Tela) => {
+    definirTela(destino);
+    definirAlerta('');
+    definirSucesso('');
+  }, []);
+
+  useEffect(() => {
+    if (!ponte) {
+      definirAlerta(SEM_CONEXAO);
+      return;
+    }
+    let vivo = true;
+    let empurrado = false;
+    void ponte.estado().then((r) => {
+      // Um estado empurrado antes da resposta é mais novo que ela: a resposta fica de lado.
+      if (!vivo || empurrado) return;
+      if (r.ok && r.valor) definirEstado(r.valor);
+      else definirAlerta(r.mensagem || FALHA_GENERICA);
+    });
+    const encerrar = [
+      ponte.mudancas((novo) => {
+        empurrado = true;
+        definirEstado(novo);
+      }),
+      ponte.arquivos(receberArquivos),
+      ponte.errosDrop(definirAlerta),
+      ponte.fechamento(criarFechamento({ ponte, descarregarTudo, definirFechando, definirSucesso, definirAlerta })),
+    ];
+    return () => {
+      vivo = false;
+      encerrar.forEach((fim) => fim());
+    };
+  }, [ponte, receberArquivos]);
+
+  useEffect(() => instalarGuardaSoltar(window), []);
+
+  const temEstado = estado !== null;
+  useEffect(() => {
+    if (temEstado && ponte) sinalizarPronto(ponte);
+  }, [temEstado, ponte]);
+
+  useEffect(() => {
+    titulo.current?.focus();
+  }, [tela]);
+
+  function conteudo() {
+    if (!estado || !ponte) {
+      return (
+        <section className="painel carregando" role="status">
+          <h2>Carregando seu espaço de trabalho...</h2>
+          <p>Se esta tela persistir, feche e abra o aplicativo novamente.</p>
+        </section>
+      );
+    }
+    switch (tela) {
+      case 'inicio':
+        return (
+          <PainelInicio
+            estado={estado}
+            ocupado={ocupado}
+            arrastando={arrastando}
+            definirArrastando={definirArrastando}
+            escolherArquivos={escolherArquivos}
+            resolverDrop={ponte.resolverDrop}
+            acoes={acoesTrabalho}
+            abrirVbt={abrirOutro}
+          />
+        );
+      case 'novo':
+        return (
+          <FormularioNovo
+            selecionados={selecionados}
+            formulario={formulario}
+            alterar={definirFormulario}
+            ocupado={ocupado}
+            escolherArquivos={escolherArquivos}
+            iniciar={iniciarTrabalho}
+            voltar={() => definirTela('inicio')}
+          />
+        );
+      case 'documento':
+        return (
+          <PainelDocumento key={aberto?.documento.id} aberto={aberto} abrirOutro={abrirOutro} aoAlterar={aoAlterar} />
+        );
+      case 'configuracoes':
+        return (
+          <PainelConfiguracoes
+            estado={estado}
+            ocupado={ocupado}
+            executarAcao={executar}
+            definirSucesso={definirSucesso}
+            ponte={ponte}
+          />
+        );
+      default: {
+        const desconhecida: never = tela;
+        return desconhecida;
+      }
+    }
+  }
+
+  return (
+    <div className="moldura" inert={fechando} aria-busy={ocupado}>
+      <BarraLateral tela={tela} navegar={navegar} />
+      <main className="principal">
+        <div className="principal-conteudo">
+          <header className="cabecalho">
+            <p className="rotulo-pequeno">SEU ESPAÇO DE TRABALHO</p>
+            <h1 ref={titulo} tabIndex={-1}>
+              {titulosTela[tela]}
+            </h1>
+            <p className="descricao">{descricoesTela[tela]}</p>
+          </header>
+          <Mensagens ocupado={ocupado} alerta={alerta} sucesso={sucesso} fecharAlerta={() => definirAlerta('')} />
+          {conteudo()}
+        </div>
+      </main>
+    </div>
+  );
+}

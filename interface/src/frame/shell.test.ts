@@ -1,0 +1,123 @@
+// Runtime do shell (/_shell.js) sob o cliente da ponte: transporte das chamadas, eventos e alvo de soltura.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import codigoShell from '../../../shell/recursos/shell.js?raw';
+import { FALHA_GENERICA, instalarPonte, type Ponte } from './ponte';
+
+class FonteFalsa {
+  static criadas: FonteFalsa[] = [];
+  readyState = 0;
+  private ouvintes = new Map<string, ((e: { data?: string }) => void)[]>();
+  constructor(readonly url: string) {
+    FonteFalsa.criadas.push(this);
+  }
+  addEventListener(nome: string, ouvinte: (e: { data?: string }) => void) {
+    this.ouvintes.set(nome, [...(this.ouvintes.get(nome) ?? []), ouvinte]);
+  }
+  disparar(nome: string, data?: string) {
+    this.ouvintes.get(nome)?.forEach((o) => o({ data }));
+  }
+}
+
+function resposta(corpo: unknown, status = 200) {
+  return new Response(typeof corpo === 'string' ? corpo : JSON.stringify(corpo), { status });
+}
+
+let fetchFalso: ReturnType<typeof vi.fn>;
+let ponte: Ponte;
+
+beforeEach(() => {
+  FonteFalsa.criadas = [];
+  fetchFalso = vi.fn();
+  vi.stubGlobal('fetch', fetchFalso);
+  vi.stubGlobal('EventSource', FonteFalsa);
+  new Function(codigoShell)();
+  const instalada = instalarPonte();
+  if (!instalada) throw new Error('o runtime não instalou a ponte');
+  ponte = instalada;
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  delete globalThis.vbtApp;
+  delete globalThis.vbtEventos;
+  delete globalThis.vbtSoltar;
+  delete globalThis.verbeta;
+});
+
+describe('chamadas', () => {
+  it('faz POST em /_ponte/<Método> com o vetor dos argumentos, mesmo vazio', async () => {
+    fetchFalso.mockResolvedValueOnce(resposta({ ok: true, valor: { trabalhos: [] } }));
+    fetchFalso.mockResolvedValueOnce(resposta({ ok: true, valor: null }));
+    await expect(ponte.estado()).resolves.toEqual({ ok: true, valor: { trabalhos: [] } });
+    await ponte.iniciar(['a', 'b'], { titulo: 'T', modelo: 'juridico', metadados: {}, vocabulario: [], separarFalantes: true });
+    const [[url1, init1], [url2, init2]] = fetchFalso.mock.calls as [[string, RequestInit], [string, RequestInit]];
+    expect([url1, init1.method, init1.body]).toEqual(['/_ponte/Estado', 'POST', '[]']);
+    expect(url2).toBe('/_ponte/Iniciar');
+    expect(JSON.parse(String(init2.body))).toEqual([
+      ['a', 'b'],
+      { titulo: 'T', modelo: 'juridico', metadados: {}, vocabulario: [], separarFalantes: true },
+    ]);
+  });
+
+  it.each([
+    ['falha do núcleo', () => Promise.resolve(resposta({ ok: false, mensagem: 'Formato de exportação inválido.' })), 'Formato de exportação inválido.'],
+    ['recusa do servidor', () => Promise.resolve(resposta('proibido', 403)), FALHA_GENERICA],
+    ['corpo que não é JSON', () => Promise.resolve(resposta('<html>')), FALHA_GENERICA],
+    ['rede fora do ar', () => Promise.reject(new TypeError('Failed to fetch')), FALHA_GENERICA],
+  ])('%s vira a mensagem certa', async (_caso, responder, mensagem) => {
+    fetchFalso.mockImplementationOnce(responder);
+    await expect(ponte.exportarDocumento('d', 'docx', '')).resolves.toEqual({ ok: false, mensagem });
+  });
+});
+
+describe('eventos', () => {
+  it('abre um só fluxo, decodifica os dados e respeita o desligamento', () => {
+    const estados = vi.fn();
+    const fechar = vi.fn();
+    const desligar = ponte.mudancas(estados);
+    ponte.fechamento(fechar);
+    expect(FonteFalsa.criadas.map((f) => f.url)).toEqual(['/_eventos']);
+    const [fonte] = FonteFalsa.criadas;
+    fonte?.disparar('estado', '{"trabalhos":[],"desenvolvimento":true}');
+    fonte?.disparar('fechar-app', '');
+    desligar();
+    fonte?.disparar('estado', '{"trabalhos":null}');
+    expect(estados.mock.calls).toEqual([[{ trabalhos: [], desenvolvimento: true }]]);
+    expect(fechar).toHaveBeenCalledTimes(1);
+  });
+
+  it('ao reconectar busca o estado atual, que pode ter mudado sem aviso', async () => {
+    const estados = vi.fn();
+    ponte.mudancas(estados);
+    const [fonte] = FonteFalsa.criadas;
+    fetchFalso.mockResolvedValue(resposta({ ok: true, valor: { trabalhos: [] } }));
+    fonte?.disparar('open');
+    expect(fetchFalso).not.toHaveBeenCalled();
+    fonte?.disparar('open');
+    await vi.waitFor(() => expect(estados).toHaveBeenCalledWith({ trabalhos: [] }));
+  });
+});
+
+describe('alvo de soltura', () => {
+  it('aceita o elemento marcado ou seus filhos, fora de trecho inerte, e recusa o resto', () => {
+    document.body.innerHTML =
+      '<section id="area" style="--verbeta-soltar: drop"><button id="dentro">x</button></section><p id="fora">y</p>' +
+      '<div inert><section style="--verbeta-soltar: drop"><i id="inerte">z</i></section></div>';
+    const alvos: Record<string, Element | null> = {
+      dentro: document.getElementById('dentro'),
+      inerte: document.getElementById('inerte'),
+      area: document.getElementById('area'),
+      fora: document.getElementById('fora'),
+      nada: null,
+    };
+    let atual: Element | null = null;
+    document.elementFromPoint = () => atual;
+    const resultado = Object.fromEntries(
+      Object.entries(alvos).map(([nome, el]) => {
+        atual = el;
+        return [nome, globalThis.vbtSoltar && (globalThis.vbtSoltar as { alvo(x: number, y: number): boolean }).alvo(5, 5)];
+      }),
+    );
+    expect(resultado).toEqual({ dentro: true, inerte: false, area: true, fora: false, nada: false });
+  });
+});

@@ -1,0 +1,177 @@
+// Runtime do shell, servido em GET /_shell.js e carregado pela página antes da interface.
+//
+// Globais que define (a interface os embrulha em `criarPonte`, src/frame/ponte.ts):
+//   vbtApp      objeto vinculado: um método por método do núcleo (Estado, SelecionarArquivos,
+//               ArquivosSoltos, Iniciar, AbrirDocumento, SalvarDocumento, ExportarDocumento,
+//               SalvarConfiguracoes, EscolherPasta, Cancelar, Repetir, TelaPronta, ConfirmarFechamento).
+//               Cada um faz POST /_ponte/<Método> com o vetor JSON dos argumentos e devolve uma
+//               promessa do `valor`; falha do núcleo rejeita com o texto da `mensagem`, falha do
+//               transporte rejeita com um Error de texto genérico.
+//   vbtEventos  { ligar(nome, ouvinte) -> desligar }: eventos de GET /_eventos (server-sent events,
+//               `event: <nome>`, `data: <JSON>`); o ouvinte recebe o dado já decodificado.
+//   vbtSoltar   { alvo(x, y) -> boolean }: usado pela janela nativa, que resolve as solturas sozinha;
+//               diz se o elemento no ponto (coordenadas do cliente) ou um ancestral tem a propriedade
+//               de estilo --verbeta-soltar igual a "drop" (nunca dentro de um trecho inerte). Não há `resolver`: nem a janela nem o
+//               navegador resolvem caminhos a partir da soltura que a página vê.
+(function () {
+  'use strict';
+
+  var escopo = window;
+  var FALHA = 'Não foi possível concluir a solicitação.';
+  var METODOS = [
+    'Estado',
+    'SelecionarArquivos',
+    'ArquivosSoltos',
+    'Iniciar',
+    'AbrirDocumento',
+    'SalvarDocumento',
+    'ExportarDocumento',
+    'SalvarConfiguracoes',
+    'EscolherPasta',
+    'Cancelar',
+    'Repetir',
+    'TelaPronta',
+    'ConfirmarFechamento',
+  ];
+
+  function chamar(metodo, argumentos) {
+    return fetch('/_ponte/' + encodeURIComponent(metodo), {
+      method: 'POST',
+      // Sempre com corpo, mesmo sem argumentos: o servidor recusa POST sem corpo.
+      body: JSON.stringify(argumentos),
+      headers: { 'Content-Type': 'application/json' },
+      credentials: 'same-origin',
+      cache: 'no-store',
+    })
+      .then(
+        function (resposta) {
+          if (!resposta.ok) throw new Error(FALHA);
+          return resposta.json();
+        },
+        function () {
+          throw new Error(FALHA);
+        },
+      )
+      .then(function (corpo) {
+        if (corpo && corpo.ok === true) return corpo.valor === undefined ? null : corpo.valor;
+        if (corpo && corpo.ok === false && typeof corpo.mensagem === 'string' && corpo.mensagem !== '') {
+          throw corpo.mensagem;
+        }
+        throw new Error(FALHA);
+      })
+      .catch(function (falha) {
+        // Corpo que não é JSON também é falha de transporte, nunca o texto técnico do leitor.
+        if (typeof falha === 'string') throw falha;
+        throw new Error(FALHA);
+      });
+  }
+
+  var app = {};
+  METODOS.forEach(function (metodo) {
+    app[metodo] = function () {
+      return chamar(metodo, Array.prototype.slice.call(arguments));
+    };
+  });
+
+  var ouvintes = new Map();
+  var escutados = new Set();
+  var fonte = null;
+  var jaConectou = false;
+  var espera = 1000;
+
+  function decodificar(dado) {
+    if (dado === undefined || dado === '') return null;
+    try {
+      return JSON.parse(dado);
+    } catch (_) {
+      return dado;
+    }
+  }
+
+  function entregar(nome, dado) {
+    var conjunto = ouvintes.get(nome);
+    if (!conjunto) return;
+    Array.from(conjunto).forEach(function (ouvinte) {
+      try {
+        ouvinte(dado);
+      } catch (erro) {
+        // Um ouvinte com defeito não impede os demais de receber o evento.
+        if (typeof escopo.reportError === 'function') escopo.reportError(erro);
+      }
+    });
+  }
+
+  function escutar(nome) {
+    if (!fonte || escutados.has(nome)) return;
+    escutados.add(nome);
+    fonte.addEventListener(nome, function (evento) {
+      entregar(nome, decodificar(evento.data));
+    });
+  }
+
+  function conectar() {
+    if (fonte || typeof escopo.EventSource !== 'function') return;
+    fonte = new escopo.EventSource('/_eventos');
+    escutados = new Set();
+    fonte.addEventListener('open', function () {
+      espera = 1000;
+      // Estados empurrados enquanto a conexão caiu se perderam: busca o atual.
+      if (jaConectou && ouvintes.has('estado')) {
+        chamar('Estado', []).then(
+          function (estado) {
+            entregar('estado', estado);
+          },
+          function () {},
+        );
+      }
+      jaConectou = true;
+    });
+    fonte.addEventListener('error', function () {
+      // EventSource só desiste quando a resposta é recusada; então tenta de novo, cada vez mais devagar.
+      if (fonte && fonte.readyState === 2) {
+        fonte = null;
+        setTimeout(conectar, espera);
+        espera = Math.min(espera * 2, 30000);
+      }
+    });
+    ouvintes.forEach(function (_, nome) {
+      escutar(nome);
+    });
+  }
+
+  var eventos = {
+    ligar: function (nome, ouvinte) {
+      var conjunto = ouvintes.get(nome);
+      if (!conjunto) {
+        conjunto = new Set();
+        ouvintes.set(nome, conjunto);
+      }
+      // Embrulho próprio: o mesmo ouvinte ligado duas vezes tem dois desligamentos independentes.
+      var proprio = function (dado) {
+        ouvinte(dado);
+      };
+      conjunto.add(proprio);
+      conectar();
+      escutar(nome);
+      return function () {
+        conjunto.delete(proprio);
+      };
+    },
+  };
+
+  var soltar = {
+    alvo: function (x, y) {
+      var alvo = false;
+      for (var el = document.elementFromPoint(x, y); el; el = el.parentElement) {
+        // Quadro inerte (fechando): nada nele recebe soltura.
+        if (el.hasAttribute('inert')) return false;
+        if (getComputedStyle(el).getPropertyValue('--verbeta-soltar').trim() === 'drop') alvo = true;
+      }
+      return alvo;
+    },
+  };
+
+  escopo.vbtApp = app;
+  escopo.vbtEventos = eventos;
+  escopo.vbtSoltar = soltar;
+})();
