@@ -49,6 +49,11 @@ void App::startup(Ctx ctx_) {
       .notificacao = [this](const EstadoApp& estado) { emitirEstado(estado); },
       .processador = config_.processador,
   });
+  if (sessao && config_.desenvolvimento && !config_.servidorForcado.empty()) {
+    Configuracoes atuais = (*sessao)->Estado().Configuracoes;
+    atuais.Servidor = config_.servidorForcado;
+    if (auto ok = (*sessao)->Configurar(atuais); !ok) sessao = Falha(ok.error());
+  }
   if (sessao) {
     publicar({*sessao, std::nullopt});
   } else {

@@ -35,6 +35,8 @@ struct ConfiguracaoApp {
   std::function<std::filesystem::path()> pastaDados;                      // vazio: LOCALAPPDATA/Verbeta
   std::function<Resultado<std::filesystem::path>()> pastaDocumentos;     // vazio: a pasta Documentos do usuário
   Servico::Processador processador;  // vazio: o pipeline
+  // Só no modo de desenvolvimento: endereço que substitui o das configurações ao abrir (VBT_SERVIDOR).
+  std::string servidorForcado;
 };
 
 struct DocumentoAberto {
