@@ -1,7 +1,10 @@
 // O laço do modo navegador: sinais como tentativas de fechar e a espera pela confirmação da página.
 #include "shell/navegador.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -41,15 +44,24 @@ struct Controle {
   }
 };
 
+// Os sinais chegam a qualquer fio (alguns nascem antes do main); o tratador só escreve neste tubo.
+int tuboSinais[2] = {-1, -1};
+
+void AoSinal(int) {
+  char c = 1;
+  (void)!::write(tuboSinais[1], &c, 1);
+}
+
 }  // namespace
 
 int ExecutarNavegador(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio) {
-  // Os sinais são recebidos por um fio só; os demais fios (servidor, sessão) os herdam bloqueados.
-  sigset_t sinais;
-  sigemptyset(&sinais);
-  sigaddset(&sinais, SIGINT);
-  sigaddset(&sinais, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+  if (::pipe2(tuboSinais, O_CLOEXEC | O_NONBLOCK) != 0) return FalhaAoAbrir("não foi possível preparar os sinais.");
+  struct sigaction acao{};
+  acao.sa_handler = AoSinal;
+  sigemptyset(&acao.sa_mask);
+  acao.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &acao, nullptr);
+  sigaction(SIGTERM, &acao, nullptr);
 
   std::unique_ptr<Dialogos> dialogos;
   if (!opcoes.respostasDialogos.empty()) {
@@ -71,10 +83,12 @@ int ExecutarNavegador(const OpcoesShell& opcoes, ConfiguracaoApp config, std::ch
 
   Ctx ctx = Contexto::Raiz();
   std::jthread partida([&app, ctx] { app.startup(ctx); });
-  std::jthread receptor([&controle, sinais](std::stop_token parar) {
-    const timespec espera{0, 200'000'000};
+  std::jthread receptor([&controle](std::stop_token parar) {
     while (!parar.stop_requested()) {
-      if (sigtimedwait(&sinais, nullptr, &espera) > 0) controle.Tentar();
+      pollfd p{tuboSinais[0], POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char lidos[16];
+      while (::read(tuboSinais[0], lidos, sizeof lidos) > 0) controle.Tentar();
     }
   });
 
