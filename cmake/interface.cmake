@@ -25,3 +25,8 @@ foreach(par "interface:src/frame src/comum" "editor:src/editor" "exportacao:src/
 endforeach()
 add_test(NAME interface.tipos COMMAND ${NPX} tsc --noEmit WORKING_DIRECTORY ${INTERFACE_DIR})
 set_tests_properties(interface.tipos PROPERTIES LABELS interface TIMEOUT 600)
+
+# A DOCX export opened by LibreOffice: converted to PDF, with page images kept for a person to look at.
+add_test(NAME exportacao.libreoffice
+  COMMAND ${CMAKE_SOURCE_DIR}/testes/exportacao/conferir_libreoffice.sh ${CMAKE_BINARY_DIR}/exportacao-libreoffice)
+set_tests_properties(exportacao.libreoffice PROPERTIES LABELS exportacao TIMEOUT 600)

@@ -183,8 +183,17 @@ Destino DestinoDe(NovoTrabalho& t) {
   });
 }
 
+// Uma estimativa generosa do tamanho do arquivo, para a saída crescer uma vez só.
+std::size_t TamanhoEstimado(const Documento& d) {
+  std::size_t total = 4096;
+  if (d.Segmentos)
+    for (const auto& s : *d.Segmentos) total += 256 + s.Texto.size() * 2 + s.Palavras.size() * 160;
+  return total;
+}
+
 Resultado<std::string> CodificarDocumento(const Documento& documento) {
   EscritorJson e(true);
+  e.Reservar(TamanhoEstimado(documento));
   Escrever(e, documento);
   return e.Terminar();
 }

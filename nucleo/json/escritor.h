@@ -42,6 +42,9 @@ class EscritorJson {
   void MapaTexto(const std::map<std::string, std::string>& mapa);
   void ListaTexto(const std::vector<std::string>& lista);
 
+  // Reserva espaço para a saída esperada, evitando cópias ao crescer em textos grandes.
+  void Reservar(std::size_t bytes) { saida_.reserve(bytes); }
+
   // O texto gravado, ou o erro de um número sem forma JSON.
   Resultado<std::string> Terminar();
 

@@ -1,0 +1,67 @@
+// Diálogo modal com os atalhos de teclado da revisão; prende o foco e o devolve ao fechar.
+import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
+
+export const ATALHOS: readonly (readonly [string, string])[] = [
+  ['Ctrl+Espaço', 'Tocar ou pausar'],
+  ['Ctrl+← / Ctrl+→', 'Voltar ou avançar 5 segundos'],
+  ['Alt+↑ / Alt+↓', 'Ir à fala anterior ou próxima'],
+  ['Ctrl+Enter', 'Conferir e ir à próxima fala'],
+  ['Ctrl+Shift+D', 'Dividir a fala no cursor'],
+  ['Ctrl+Shift+J', 'Juntar com a próxima fala'],
+  ['Ctrl+F', 'Buscar no texto'],
+  ['Ctrl+Z / Ctrl+Y', 'Desfazer ou refazer'],
+  ['Enter / Shift+Enter na busca', 'Próxima ocorrência ou anterior'],
+  ['F1', 'Abrir esta ajuda'],
+  ['Esc', 'Fechar ajuda'],
+];
+
+export function AjudaAtalhos({ aoFechar }: { aoFechar: () => void }) {
+  const fecharRef = useRef<HTMLButtonElement>(null);
+  const idTitulo = useId();
+  const idDescricao = useId();
+
+  useEffect(() => {
+    const anterior = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    fecharRef.current?.focus();
+    return () => anterior?.focus({ preventScroll: true });
+  }, []);
+
+  const aoTeclar = (e: KeyboardEvent) => {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      aoFechar();
+    } else if (e.key === 'Tab') {
+      e.preventDefault();
+      fecharRef.current?.focus();
+    }
+  };
+
+  return (
+    <div
+      className="ajuda-fundo"
+      onKeyDown={aoTeclar}
+      onClick={(e) => {
+        if (e.target === e.currentTarget) aoFechar();
+      }}
+    >
+      <div className="ajuda" role="dialog" aria-modal="true" aria-labelledby={idTitulo} aria-describedby={idDescricao}>
+        <h2 id={idTitulo}>Atalhos de revisão</h2>
+        <p id={idDescricao}>Use o teclado para ouvir, corrigir e continuar.</p>
+        <dl className="ajuda-lista">
+          {ATALHOS.map(([tecla, descricao]) => (
+            <div key={tecla}>
+              <dt>
+                <kbd>{tecla}</kbd>
+              </dt>
+              <dd>{descricao}</dd>
+            </div>
+          ))}
+        </dl>
+        <button ref={fecharRef} type="button" onClick={aoFechar}>
+          Fechar ajuda
+        </button>
+      </div>
+    </div>
+  );
+}

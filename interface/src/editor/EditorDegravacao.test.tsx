@@ -1,0 +1,273 @@
+// Editor: despacho e histórico, atalhos, busca, conferência, divisão com recuperação do foco e ajuda.
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Documento } from '../comum/tipos';
+import { documento, fala } from './documentoDeTeste';
+import { EditorDegravacao } from './EditorDegravacao';
+import { instalarMedidasFalsas } from './medidasFalsas';
+import * as tempo from './tempo';
+
+// Cada linha formata o próprio início ao desenhar: contar as chamadas conta os desenhos da linha.
+vi.mock('./tempo', async (importarOriginal) => {
+  const real = await importarOriginal<typeof import('./tempo')>();
+  return { ...real, formatarTempo: vi.fn(real.formatarTempo) };
+});
+
+beforeEach(() => {
+  instalarMedidasFalsas();
+  vi.spyOn(HTMLMediaElement.prototype, 'play').mockResolvedValue(undefined);
+  vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => {});
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const original = documento([
+  fala('s1', 'Bom dia a todos', { inicio: 0.5, fim: 4 }),
+  fala('s2', 'O réu compareceu. O Réu confirmou.', { inicio: 4, fim: 8, falanteId: 'f2' }),
+  fala('s3', 'Encerrada a audiência', { inicio: 8, fim: 12, falanteId: 'fx' }),
+]);
+
+// Faz o papel do painel: devolve ao editor cada documento que ele emite.
+function montar(doc: Documento = original) {
+  const emitidos: Documento[] = [];
+  let trocar: (d: Documento) => void = () => {};
+  function Hospedeiro() {
+    const [atual, setAtual] = useState(doc);
+    trocar = setAtual;
+    return (
+      <EditorDegravacao
+        documento={atual}
+        fonteAudio="/audio/a1"
+        onAlterar={(d) => {
+          emitidos.push(d);
+          setAtual(d);
+        }}
+      />
+    );
+  }
+  render(<Hospedeiro />);
+  return { emitidos, trocar: (d: Documento) => act(() => trocar(d)) };
+}
+
+const caixa = (n: number) => screen.getByRole('textbox', { name: `Texto da fala ${n}` }) as HTMLTextAreaElement;
+const textos = () => screen.queryAllByRole('textbox', { name: /^Texto da fala/ }).map((c) => (c as HTMLTextAreaElement).value);
+const botao = (nome: string) => screen.getByRole('button', { name: nome }) as HTMLButtonElement;
+const teclar = (alvo: Element, key: string, mods: Partial<KeyboardEventInit> = {}) => fireEvent.keyDown(alvo, { key, ...mods });
+// Nenhuma fala está sob o cursor em 0 s, então a fala selecionada não é também a ativa.
+const linhaSelecionada = () => document.querySelector('.linha-fala--selecionada')?.getAttribute('data-fala-id');
+
+describe('EditorDegravacao', () => {
+  it('dá os nomes acessíveis e corrige um falante não identificado', () => {
+    montar();
+    expect(screen.getByRole('region', { name: 'Editor de degravação' })).toBeTruthy();
+    expect(screen.getByRole('listitem', { name: 'Fala 1, Juíza, [00:00:00]' })).toBeTruthy();
+    const linha3 = screen.getByRole('listitem', { name: 'Fala 3, Falante não identificado, [00:00:08]' });
+    const seletor = within(linha3).getByRole('combobox', { name: 'Falante da fala 3' }) as HTMLSelectElement;
+    expect([seletor.value, seletor.options[0]!.text]).toEqual(['fx', 'Falante não identificado']);
+    expect(within(linha3).getByRole('button', { name: 'Juntar fala 3 com a próxima' })).toHaveProperty('disabled', true);
+    expect(caixa(3).getAttribute('spellcheck')).toBe('true');
+    expect(caixa(3).lang).toBe('pt-BR');
+
+    fireEvent.change(seletor, { target: { value: 'f1' } });
+    expect(screen.getByRole('listitem', { name: 'Fala 3, Juíza, [00:00:08]' })).toBeTruthy();
+    expect([...seletor.options].map((o) => o.text)).toEqual(['Juíza', 'Testemunha']);
+  });
+
+  it('cada mudança do texto é um passo carimbado; Ctrl+Z desfaz e Ctrl+Shift+Z e Ctrl+Y refazem', () => {
+    const { emitidos } = montar();
+    expect(botao('Desfazer').disabled).toBe(true);
+    fireEvent.change(caixa(1), { target: { value: 'Bom dia' } });
+    expect(emitidos[0]!.segmentos![0]!.texto).toBe('Bom dia');
+    expect(emitidos[0]!.atualizadoEm).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+
+    teclar(caixa(1), 'z', { ctrlKey: true });
+    expect(emitidos.at(-1)).toBe(original);
+    expect(caixa(1).value).toBe('Bom dia a todos');
+    expect(botao('Refazer').disabled).toBe(false);
+    teclar(caixa(1), 'Z', { ctrlKey: true, shiftKey: true });
+    expect(caixa(1).value).toBe('Bom dia');
+    teclar(caixa(1), 'z', { ctrlKey: true });
+    teclar(caixa(1), 'y', { ctrlKey: true });
+    expect(caixa(1).value).toBe('Bom dia');
+    expect(emitidos).toHaveLength(5);
+
+    // Sem mudança, nada é emitido.
+    fireEvent.click(botao('Refazer'));
+    fireEvent.change(caixa(1), { target: { value: 'Bom dia' } });
+    expect(emitidos).toHaveLength(5);
+  });
+
+  it('Ctrl+Enter confere e segue; na última fala o foco fica na sua caixa', () => {
+    montar();
+    act(() => caixa(1).focus());
+    teclar(caixa(1), 'Enter', { ctrlKey: true });
+    expect(screen.getByRole('checkbox', { name: 'Fala 1 conferida' })).toHaveProperty('checked', true);
+    expect(document.activeElement).toBe(caixa(2));
+    expect(screen.getByText('1 de 3 falas')).toBeTruthy();
+    expect(screen.getByRole('progressbar', { name: 'Progresso da revisão' }).getAttribute('aria-valuetext')).toBe(
+      '1 de 3 falas conferidas',
+    );
+    expect(screen.getByText('33%')).toBeTruthy();
+
+    act(() => caixa(3).focus());
+    teclar(caixa(3), 'Enter', { ctrlKey: true });
+    teclar(caixa(3), 'Enter', { ctrlKey: true });
+    expect(screen.getByRole('checkbox', { name: 'Fala 3 conferida' })).toHaveProperty('checked', true);
+    expect(document.activeElement).toBe(caixa(3));
+    expect(screen.getByText('67%')).toBeTruthy();
+  });
+
+  it('Alt+↓ e Alt+↑ movem a seleção e o foco', () => {
+    montar();
+    act(() => caixa(1).focus());
+    teclar(caixa(1), 'ArrowDown', { altKey: true });
+    expect(document.activeElement).toBe(caixa(2));
+    teclar(caixa(2), 'ArrowUp', { altKey: true });
+    teclar(caixa(1), 'ArrowUp', { altKey: true });
+    expect(document.activeElement).toBe(caixa(1));
+    expect(linhaSelecionada()).toBe('s1');
+  });
+
+  it('documento sem falas', () => {
+    montar(documento([]));
+    expect(screen.getByText('Este documento ainda não tem falas para revisar.')).toBeTruthy();
+    expect(screen.getByText('0%')).toBeTruthy();
+    expect(screen.getByText('0 de 0 falas')).toBeTruthy();
+  });
+
+  it('busca: seleciona a primeira, Enter vai às seguintes com o trecho selecionado e volta ao início', () => {
+    montar();
+    const campo = screen.getByRole('searchbox', { name: 'Buscar no texto' });
+    act(() => campo.focus());
+    fireEvent.change(campo, { target: { value: 'RÉU' } });
+    const status = () => screen.getByRole('status').textContent;
+    expect(status()).toBe('1 de 2 ocorrências');
+    expect(linhaSelecionada()).toBe('s2');
+    expect(document.activeElement).toBe(campo);
+    expect([...document.querySelectorAll('mark')].map((m) => m.textContent)).toEqual(['réu', 'Réu']);
+
+    teclar(campo, 'Enter');
+    expect(status()).toBe('2 de 2 ocorrências');
+    expect(document.activeElement).toBe(caixa(2));
+    expect([caixa(2).selectionStart, caixa(2).selectionEnd]).toEqual([20, 23]);
+    fireEvent.click(botao('Próxima ocorrência'));
+    expect(status()).toBe('1 de 2 ocorrências');
+    teclar(campo, 'Enter', { shiftKey: true });
+    expect(status()).toBe('2 de 2 ocorrências');
+
+    fireEvent.change(campo, { target: { value: 'xyz' } });
+    expect(status()).toBe('Nenhuma ocorrência');
+    expect(botao('Ocorrência anterior').disabled).toBe(true);
+    teclar(caixa(1), 'f', { ctrlKey: true });
+    expect(document.activeElement).toBe(campo);
+  });
+
+  it('divide no cursor e, ao desfazer com o foco na segunda metade, o foco volta à fala restaurada', () => {
+    montar();
+    const c1 = caixa(1);
+    act(() => c1.focus());
+    c1.setSelectionRange(8, 8);
+    fireEvent.keyUp(c1, { key: 'ArrowRight' });
+    teclar(c1, 'D', { ctrlKey: true, shiftKey: true });
+    expect(textos()).toEqual(['Bom dia', 'a todos', 'O réu compareceu. O Réu confirmou.', 'Encerrada a audiência']);
+    const novoId = document.querySelectorAll('[data-fala-id]')[1]!.getAttribute('data-fala-id')!;
+    expect(novoId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+
+    act(() => caixa(2).focus());
+    teclar(caixa(2), 'z', { ctrlKey: true });
+    expect(textos()).toEqual(['Bom dia a todos', 'O réu compareceu. O Réu confirmou.', 'Encerrada a audiência']);
+    expect(document.activeElement).toBe(caixa(1));
+    expect(linhaSelecionada()).toBe('s1');
+  });
+
+  it('dividir sem cursor posicionado não faz nada; Ctrl+Shift+J junta com a próxima', () => {
+    const { emitidos } = montar();
+    fireEvent.click(botao('Dividir fala 1 no cursor'));
+    expect(emitidos).toHaveLength(0);
+    teclar(caixa(1), 'J', { ctrlKey: true, shiftKey: true });
+    expect(textos()).toEqual(['Bom dia a todos O réu compareceu. O Réu confirmou.', 'Encerrada a audiência']);
+  });
+
+  it('com a ajuda aberta os atalhos param, Tab não sai e Esc devolve o foco', () => {
+    montar();
+    fireEvent.change(caixa(1), { target: { value: 'editado' } });
+    act(() => caixa(1).focus());
+    teclar(caixa(1), 'F1');
+    const dialogo = screen.getByRole('dialog', { name: 'Atalhos de revisão' });
+    const fechar = botao('Fechar ajuda');
+    expect(document.activeElement).toBe(fechar);
+    expect(within(dialogo).getAllByRole('term').map((t) => t.textContent)).toHaveLength(11);
+
+    teclar(fechar, 'z', { ctrlKey: true });
+    teclar(fechar, 'Tab');
+    expect(document.activeElement).toBe(fechar);
+    expect(caixa(1).value).toBe('editado');
+
+    teclar(fechar, 'Escape');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(caixa(1));
+
+    fireEvent.click(botao('Atalhos F1'));
+    fireEvent.click(document.querySelector('.ajuda-fundo')!);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('renomear: nome vazio volta ao atual sem passo; Enter confirma; desfazer traz o nome de volta ao campo', () => {
+    const { emitidos } = montar();
+    const campo = screen.getByRole('textbox', { name: 'Nome de Juíza' }) as HTMLInputElement;
+    fireEvent.change(campo, { target: { value: '   ' } });
+    fireEvent.blur(campo);
+    expect(campo.value).toBe('Juíza');
+    expect(emitidos).toHaveLength(0);
+
+    fireEvent.change(campo, { target: { value: '  Ana ' } });
+    teclar(campo, 'Enter');
+    expect(emitidos.at(-1)!.falantes![0]!.nome).toBe('Ana');
+    expect(campo.value).toBe('Ana');
+    expect(screen.getByRole('textbox', { name: 'Nome de Ana' })).toBe(campo);
+    expect(screen.getByRole('listitem', { name: 'Fala 1, Ana, [00:00:00]' })).toBeTruthy();
+
+    fireEvent.click(botao('Desfazer'));
+    expect(campo.value).toBe('Juíza');
+  });
+
+  it('recomeça o histórico só para um documento que não é o eco do último emitido', () => {
+    const { emitidos, trocar } = montar();
+    fireEvent.change(caixa(2), { target: { value: 'mudou' } });
+    trocar(JSON.parse(JSON.stringify(emitidos[0])));
+    expect(botao('Desfazer').disabled).toBe(false);
+
+    trocar(documento([fala('x1', 'outro documento'), fala('x2', 'segunda')]));
+    expect(botao('Desfazer').disabled).toBe(true);
+    expect(textos()).toEqual(['outro documento', 'segunda']);
+    expect(linhaSelecionada()).toBe('x1');
+  });
+
+  it('comanda o player pelos atalhos e pelo botão de tempo da fala', () => {
+    montar();
+    teclar(caixa(1), ' ', { ctrlKey: true });
+    expect(HTMLMediaElement.prototype.play).toHaveBeenCalledTimes(1);
+    const audio = document.querySelector('audio')!;
+    fireEvent.click(botao('Ouvir Falante não identificado em [00:00:08]'));
+    expect(audio.currentTime).toBe(8);
+    expect(HTMLMediaElement.prototype.play).toHaveBeenCalledTimes(2);
+    expect(screen.getByRole('listitem', { name: /^Fala 3/ }).getAttribute('aria-current')).toBe('true');
+    teclar(caixa(1), 'ArrowLeft', { ctrlKey: true });
+    expect(audio.currentTime).toBe(3);
+    expect(screen.getByRole('listitem', { name: /^Fala 1/ }).getAttribute('aria-current')).toBe('true');
+  });
+
+  it('uma edição redesenha só a própria linha', () => {
+    montar();
+    const desenhosDaLinha = (inicio: number) =>
+      vi.mocked(tempo.formatarTempo).mock.calls.filter(([s]) => s === inicio).length;
+    const antes = [desenhosDaLinha(4), desenhosDaLinha(8)];
+    fireEvent.change(caixa(1), { target: { value: 'Bom dia!' } });
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Fala 1 conferida' }));
+    expect([desenhosDaLinha(4), desenhosDaLinha(8)]).toEqual(antes);
+  });
+});

@@ -1,0 +1,184 @@
+// Uma fala na lista: tempo, falante, ações, conferência e a caixa de texto que o revisor corrige.
+import { memo, useId, useLayoutEffect, useRef, type CSSProperties, type KeyboardEvent } from 'react';
+import type { Falante, Segmento } from '../comum/tipos';
+import type { AcaoEdicao } from './acaoEdicao';
+import { corFalante } from './cores';
+import { controlesFocaveis, type IrParaLinha } from './focaveis';
+import { RealceBusca } from './RealceBusca';
+import { comandoDaLinha } from './teclas';
+import { formatarTempo } from './tempo';
+
+export const FALANTE_DESCONHECIDO = 'Falante não identificado';
+
+export interface PropsLinhaFala {
+  fala: Segmento;
+  falantes: readonly Falante[];
+  indice: number;
+  total: number;
+  ativa: boolean;
+  selecionada: boolean;
+  busca: string;
+  medir: (indice: number, altura: number) => void;
+  irPara: IrParaLinha;
+  despachar: (acao: AcaoEdicao) => void;
+  selecionar: (id: string) => void;
+  tocarEm: (segundos: number) => void;
+}
+
+function ajustarAltura(caixa: HTMLTextAreaElement) {
+  // Cresce com o conteúdo; o mínimo e o teto de 10 linhas ficam no CSS.
+  caixa.style.height = 'auto';
+  caixa.style.height = `${caixa.scrollHeight + caixa.offsetHeight - caixa.clientHeight}px`;
+}
+
+export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
+  const { fala, falantes, indice, total, ativa, selecionada, busca, medir, irPara, despachar, selecionar, tocarEm } =
+    props;
+  const raizRef = useRef<HTMLDivElement>(null);
+  const caixaRef = useRef<HTMLTextAreaElement>(null);
+  // Posição do cursor na caixa (UTF-16); começa em 0, e dividir em 0 não faz nada.
+  const cursor = useRef(0);
+  const idDescricao = useId();
+
+  const numero = indice + 1;
+  const falante = falantes.find((f) => f.id === fala.falanteId);
+  const nome = falante?.nome ?? FALANTE_DESCONHECIDO;
+  const tempo = `[${formatarTempo(fala.inicio)}]`;
+  const ultima = indice === total - 1;
+
+  useLayoutEffect(() => {
+    if (caixaRef.current) ajustarAltura(caixaRef.current);
+  }, [fala.texto, busca]);
+
+  // Informa a altura ao montar, quando a posição ou o índice de alturas mudam, e a cada redimensionamento.
+  useLayoutEffect(() => {
+    const raiz = raizRef.current;
+    if (!raiz) return;
+    medir(indice, raiz.getBoundingClientRect().height);
+    if (typeof ResizeObserver === 'undefined') return;
+    // A primeira observação repete a medida: na montagem da lista o elemento dela ainda não existia.
+    let ultimaAltura = Number.NaN;
+    const observador = new ResizeObserver(() => {
+      const altura = raiz.getBoundingClientRect().height;
+      if (altura === ultimaAltura) return;
+      ultimaAltura = altura;
+      medir(indice, altura);
+    });
+    observador.observe(raiz);
+    return () => observador.disconnect();
+  }, [indice, medir]);
+
+  const lembrarCursor = () => {
+    cursor.current = caixaRef.current?.selectionStart ?? 0;
+  };
+
+  const dividir = () =>
+    despachar({ tipo: 'dividir', segmentoId: fala.id, cursor: cursor.current, novoId: crypto.randomUUID() });
+  const juntar = () => despachar({ tipo: 'juntar', segmentoId: fala.id });
+
+  const aoTeclar = (e: KeyboardEvent<HTMLDivElement>) => {
+    const raiz = raizRef.current;
+    if (!raiz) return;
+    const controles = controlesFocaveis(raiz);
+    const comando = comandoDaLinha(e, {
+      primeiraLinha: indice === 0,
+      ultimaLinha: ultima,
+      focoNoPrimeiroControle: controles[0] === e.target,
+      focoNoUltimoControle: controles.at(-1) === e.target,
+    });
+    if (comando === null) return;
+    e.preventDefault();
+    switch (comando) {
+      case 'dividir':
+        return dividir();
+      case 'juntar':
+        return juntar();
+      case 'proximaLinha':
+        return irPara(indice + 1, 'primeiro');
+      case 'linhaAnterior':
+        return irPara(indice - 1, 'ultimo');
+      default: {
+        const nunca: never = comando;
+        return nunca;
+      }
+    }
+  };
+
+  const classes = ['linha-fala', ativa && 'linha-fala--ativa', selecionada && !ativa && 'linha-fala--selecionada'];
+  return (
+    <div
+      ref={raizRef}
+      role="listitem"
+      className={classes.filter(Boolean).join(' ')}
+      aria-label={`Fala ${numero}, ${nome}, ${tempo}`}
+      aria-current={ativa ? 'true' : undefined}
+      aria-posinset={numero}
+      aria-setsize={total}
+      data-fala-id={fala.id}
+      data-indice={indice}
+      style={{ '--vbt-cor-falante': corFalante(fala.falanteId) } as CSSProperties}
+      onFocus={() => selecionar(fala.id)}
+      onKeyDown={aoTeclar}
+    >
+      <div className="linha-cabecalho">
+        <button type="button" className="linha-tempo" aria-label={`Ouvir ${nome} em ${tempo}`} onClick={() => tocarEm(fala.inicio)}>
+          {tempo}
+        </button>
+        <span className="linha-ponto" aria-hidden="true" />
+        <select
+          className="linha-falante"
+          aria-label={`Falante da fala ${numero}`}
+          value={fala.falanteId}
+          onChange={(e) => despachar({ tipo: 'trocarFalante', segmentoId: fala.id, falanteId: e.currentTarget.value })}
+        >
+          {!falante && <option value={fala.falanteId}>{FALANTE_DESCONHECIDO}</option>}
+          {falantes.map((f) => (
+            <option key={f.id} value={f.id}>
+              {f.nome}
+            </option>
+          ))}
+        </select>
+        <span className="linha-ordem" aria-hidden="true">
+          {numero} / {total}
+        </span>
+        <div className="linha-acoes" role="group" aria-label="Ações da fala">
+          <button type="button" aria-label={`Dividir fala ${numero} no cursor`} onClick={dividir}>
+            Dividir
+          </button>
+          <button type="button" aria-label={`Juntar fala ${numero} com a próxima`} disabled={ultima} onClick={juntar}>
+            Juntar próxima
+          </button>
+        </div>
+        <label className="linha-conferida">
+          <input
+            type="checkbox"
+            aria-label={`Fala ${numero} conferida`}
+            checked={fala.conferido === true}
+            onChange={(e) => despachar({ tipo: 'conferir', segmentoId: fala.id, conferido: e.currentTarget.checked })}
+          />
+          <span className="so-leitor">Conferida</span>
+        </label>
+      </div>
+      {busca !== '' && <RealceBusca texto={fala.texto} busca={busca} />}
+      <textarea
+        ref={caixaRef}
+        className={busca !== '' ? 'linha-texto linha-texto--busca' : 'linha-texto'}
+        aria-label={`Texto da fala ${numero}`}
+        aria-describedby={idDescricao}
+        value={fala.texto}
+        spellCheck
+        lang="pt-BR"
+        rows={1}
+        onChange={(e) => {
+          lembrarCursor();
+          despachar({ tipo: 'editarTexto', segmentoId: fala.id, texto: e.currentTarget.value });
+        }}
+        onSelect={lembrarCursor}
+        onKeyUp={lembrarCursor}
+      />
+      <span id={idDescricao} hidden>
+        {`${nome}, ${tempo}`}
+      </span>
+    </div>
+  );
+});

@@ -1,0 +1,41 @@
+// Busca: caixa-baixa pt-BR, ocorrências sem sobreposição, realce e reaproveitamento entre edições.
+import { describe, expect, it } from 'vitest';
+import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados } from './busca';
+import { fala } from './documentoDeTeste';
+
+describe('ocorrenciasNoTexto', () => {
+  it.each([
+    ['vazia não acha nada', 'abc', '', []],
+    ['duas na mesma fala', 'o réu e o Réu', 'réu', [2, 10]],
+    ['sem sobreposição', 'aaa', 'aa', [0]],
+    ['maiúsculas e minúsculas', 'AÇÃO ação', 'Ação', [0, 5]],
+    ['acento importa', 'ação acao', 'acao', [5]],
+    ['espaços não são aparados', 'a  b', ' ', [1, 2]],
+  ])('%s', (_nome, texto, busca, inicios) => {
+    expect(ocorrenciasNoTexto(texto, busca)).toEqual(inicios);
+  });
+});
+
+describe('buscarOcorrencias', () => {
+  it('percorre as falas em ordem e refaz só a fala editada', () => {
+    const falas = [fala('a', 'Dia bom'), fala('b', 'sem nada'), fala('c', 'bom dia, bom')];
+    expect(buscarOcorrencias(falas, 'BOM')).toEqual([
+      { indice: 0, inicio: 4, fim: 7 },
+      { indice: 2, inicio: 0, fim: 3 },
+      { indice: 2, inicio: 9, fim: 12 },
+    ]);
+    const editadas = [falas[0]!, { ...falas[1]!, texto: 'bom' }, falas[2]!];
+    expect(buscarOcorrencias(editadas, 'BOM').map((o) => o.indice)).toEqual([0, 1, 2, 2]);
+    expect(buscarOcorrencias(editadas, 'dia').map((o) => o.indice)).toEqual([0, 2]);
+  });
+});
+
+describe('trechosMarcados', () => {
+  it.each([
+    ['sem busca', 'Olá', '', [['Olá', false]]],
+    ['no meio e no fim', 'um Dois dois', 'dois', [['um ', false], ['Dois', true], [' ', false], ['dois', true]]],
+    ['texto vazio', '', 'x', [['', false]]],
+  ])('%s', (_nome, texto, busca, esperado) => {
+    expect(trechosMarcados(texto, busca).map((t) => [t.texto, t.marcado])).toEqual(esperado);
+  });
+});

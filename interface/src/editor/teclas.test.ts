@@ -1,0 +1,51 @@
+// Tabelas de atalhos: regras do editor em ordem, modificadores ignorados e regras das linhas.
+import { describe, expect, it } from 'vitest';
+import { comandoDaLinha, comandoDoEditor, type PosicaoFoco, type Tecla } from './teclas';
+
+function tecla(key: string, mods: string = '', code = ''): Tecla {
+  return { key, code, ctrlKey: mods.includes('c'), shiftKey: mods.includes('s'), altKey: mods.includes('a') };
+}
+
+describe('comandoDoEditor', () => {
+  it.each<[string, Tecla, ReturnType<typeof comandoDoEditor>]>([
+    ['F1', tecla('F1'), { tipo: 'ajuda' }],
+    ['Ctrl+Espaço pela tecla física', tecla('Unidentified', 'c', 'Space'), { tipo: 'alternar' }],
+    ['Ctrl+Espaço pelo caractere', tecla(' ', 'c'), { tipo: 'alternar' }],
+    ['Ctrl+←', tecla('ArrowLeft', 'c'), { tipo: 'deslocar', segundos: -5 }],
+    ['Ctrl+Shift+← também volta', tecla('ArrowLeft', 'cs'), { tipo: 'deslocar', segundos: -5 }],
+    ['Ctrl+→', tecla('ArrowRight', 'c'), { tipo: 'deslocar', segundos: 5 }],
+    ['Alt+↑', tecla('ArrowUp', 'a'), { tipo: 'mover', passo: -1 }],
+    ['Alt+↓', tecla('ArrowDown', 'a'), { tipo: 'mover', passo: 1 }],
+    ['Ctrl+Enter', tecla('Enter', 'c'), { tipo: 'conferirEContinuar' }],
+    ['Ctrl+F', tecla('f', 'c'), { tipo: 'buscar' }],
+    ['Ctrl+Z', tecla('z', 'c'), { tipo: 'desfazer' }],
+    ['Ctrl+Shift+Z', tecla('Z', 'cs'), { tipo: 'refazer' }],
+    ['Ctrl+Y', tecla('Y', 'c'), { tipo: 'refazer' }],
+    ['Enter sozinho', tecla('Enter'), null],
+    ['Z sem Ctrl', tecla('z'), null],
+    ['← sem Ctrl', tecla('ArrowLeft'), null],
+    ['Ctrl+↓ não é Alt+↓', tecla('ArrowDown', 'c'), null],
+    ['Ctrl+Shift+D fica para a linha', tecla('D', 'cs'), null],
+  ])('%s', (_nome, t, esperado) => {
+    expect(comandoDoEditor(t)).toEqual(esperado);
+  });
+});
+
+describe('comandoDaLinha', () => {
+  const meio: PosicaoFoco = { primeiraLinha: false, ultimaLinha: false, focoNoPrimeiroControle: false, focoNoUltimoControle: false };
+  it.each<[string, Tecla, Partial<PosicaoFoco>, ReturnType<typeof comandoDaLinha>]>([
+    ['Ctrl+Shift+D divide', tecla('D', 'cs'), {}, 'dividir'],
+    ['Ctrl+Shift+D divide também na última', tecla('d', 'cs'), { ultimaLinha: true }, 'dividir'],
+    ['Ctrl+Alt+Shift+D não', tecla('D', 'csa'), {}, null],
+    ['Ctrl+Shift+J junta', tecla('J', 'cs'), {}, 'juntar'],
+    ['Ctrl+Shift+J na última não', tecla('J', 'cs'), { ultimaLinha: true }, null],
+    ['Tab no último controle', tecla('Tab'), { focoNoUltimoControle: true }, 'proximaLinha'],
+    ['Tab no último controle da última linha', tecla('Tab'), { focoNoUltimoControle: true, ultimaLinha: true }, null],
+    ['Tab no meio da linha', tecla('Tab'), {}, null],
+    ['Shift+Tab no primeiro controle', tecla('Tab', 's'), { focoNoPrimeiroControle: true }, 'linhaAnterior'],
+    ['Shift+Tab na primeira linha', tecla('Tab', 's'), { focoNoPrimeiroControle: true, primeiraLinha: true }, null],
+    ['Ctrl+Tab não', tecla('Tab', 'c'), { focoNoUltimoControle: true }, null],
+  ])('%s', (_nome, t, posicao, esperado) => {
+    expect(comandoDaLinha(t, { ...meio, ...posicao })).toBe(esperado);
+  });
+});

@@ -1,0 +1,53 @@
+// Atalhos de teclado do editor e das linhas, como funções puras sobre a tecla pressionada.
+export interface Tecla {
+  key: string;
+  code: string;
+  ctrlKey: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+}
+
+export type ComandoEditor =
+  | { tipo: 'ajuda' }
+  | { tipo: 'alternar' }
+  | { tipo: 'deslocar'; segundos: number }
+  | { tipo: 'mover'; passo: number }
+  | { tipo: 'conferirEContinuar' }
+  | { tipo: 'buscar' }
+  | { tipo: 'desfazer' }
+  | { tipo: 'refazer' };
+
+// A primeira regra que casa vale; modificadores que a regra não cita não são examinados.
+export function comandoDoEditor(t: Tecla): ComandoEditor | null {
+  const letra = t.key.toLowerCase();
+  if (t.key === 'F1') return { tipo: 'ajuda' };
+  if (t.ctrlKey && (t.code === 'Space' || t.key === ' ')) return { tipo: 'alternar' };
+  if (t.ctrlKey && t.key === 'ArrowLeft') return { tipo: 'deslocar', segundos: -5 };
+  if (t.ctrlKey && t.key === 'ArrowRight') return { tipo: 'deslocar', segundos: 5 };
+  if (t.altKey && t.key === 'ArrowUp') return { tipo: 'mover', passo: -1 };
+  if (t.altKey && t.key === 'ArrowDown') return { tipo: 'mover', passo: 1 };
+  if (t.ctrlKey && t.key === 'Enter') return { tipo: 'conferirEContinuar' };
+  if (t.ctrlKey && letra === 'f') return { tipo: 'buscar' };
+  if (t.ctrlKey && letra === 'z') return { tipo: t.shiftKey ? 'refazer' : 'desfazer' };
+  if (t.ctrlKey && letra === 'y') return { tipo: 'refazer' };
+  return null;
+}
+
+export type ComandoLinha = 'dividir' | 'juntar' | 'proximaLinha' | 'linhaAnterior';
+
+export interface PosicaoFoco {
+  primeiraLinha: boolean;
+  ultimaLinha: boolean;
+  focoNoPrimeiroControle: boolean;
+  focoNoUltimoControle: boolean;
+}
+
+export function comandoDaLinha(t: Tecla, p: PosicaoFoco): ComandoLinha | null {
+  const letra = t.key.toLowerCase();
+  if (t.ctrlKey && t.shiftKey && !t.altKey && letra === 'd') return 'dividir';
+  if (t.ctrlKey && t.shiftKey && !t.altKey && letra === 'j' && !p.ultimaLinha) return 'juntar';
+  if (t.key !== 'Tab' || t.ctrlKey || t.altKey) return null;
+  if (!t.shiftKey && p.focoNoUltimoControle && !p.ultimaLinha) return 'proximaLinha';
+  if (t.shiftKey && p.focoNoPrimeiroControle && !p.primeiraLinha) return 'linhaAnterior';
+  return null;
+}

@@ -1,0 +1,11 @@
+// Formato de relógio HH:MM:SS dos tempos mostrados, arredondado para baixo.
+function doisDigitos(valor: number): string {
+  return String(valor).padStart(2, '0');
+}
+
+export function formatarTempo(segundos: number): string {
+  const total = Number.isFinite(segundos) && segundos > 0 ? Math.floor(segundos) : 0;
+  const horas = Math.floor(total / 3600);
+  const minutos = Math.floor(total / 60) % 60;
+  return `${doisDigitos(horas)}:${doisDigitos(minutos)}:${doisDigitos(total % 60)}`;
+}

@@ -1,0 +1,34 @@
+// Formato de relógio e cor estável por falante.
+import { describe, expect, it } from 'vitest';
+import { corFalante, indiceVoz } from './cores';
+import { formatarTempo } from './tempo';
+
+describe('formatarTempo', () => {
+  it.each([
+    [Number.NaN, '00:00:00'],
+    [Number.POSITIVE_INFINITY, '00:00:00'],
+    [-3, '00:00:00'],
+    [0.9, '00:00:00'],
+    [3600 + 120 + 5.9, '01:02:05'],
+    [59.999, '00:00:59'],
+    [100 * 3600, '100:00:00'],
+  ])('%s s → %s', (segundos, texto) => {
+    expect(formatarTempo(segundos)).toBe(texto);
+  });
+});
+
+describe('corFalante', () => {
+  it.each([
+    ['abc', 0],
+    ['A', 5],
+    ['', 0],
+    // Fora do BMP conta só o surrogate alto: 0xD83D % 6 = 5.
+    ['😀', 0xd83d % 6],
+    // Passa de 2^32 e exige o módulo a cada passo.
+    ['identificador-comprido-0123456789', 5],
+    ['Ação', 4],
+  ])('%s → voz %i', (id, voz) => {
+    expect(indiceVoz(id)).toBe(voz);
+    expect(corFalante(id)).toBe(`var(--vbt-voz-${voz})`);
+  });
+});
