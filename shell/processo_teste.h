@@ -53,6 +53,7 @@ class Processo {
   Processo& operator=(const Processo&) = delete;
 
   bool Iniciou() const { return pid_ > 0; }
+  int Pid() const { return pid_; }
   void Sinal(int sinal) { ::kill(pid_, sinal); }
 
   // A próxima linha da saída padrão, ou nullopt quando o prazo passa ou a saída fecha.

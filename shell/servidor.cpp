@@ -116,6 +116,8 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
   Server& svr = *svr_;
   svr.new_task_queue = [] { return new httplib::ThreadPool(kFios); };
   svr.set_payload_max_length(kMaxCorpo);
+  // Respostas pequenas saem na hora: sem isso, Nagle e o ACK atrasado somam dezenas de ms por chamada.
+  svr.set_tcp_nodelay(true);
 
   auto servirAudio = [this](const Request& req, Response& res) {
     EsquecerFaixas(req);
