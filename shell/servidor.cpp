@@ -118,6 +118,10 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
   svr.set_payload_max_length(kMaxCorpo);
   // Respostas pequenas saem na hora: sem isso, Nagle e o ACK atrasado somam dezenas de ms por chamada.
   svr.set_tcp_nodelay(true);
+  // Uma conexão ociosa fechada pelo servidor faz a visão web repetir o POST seguinte noutra conexão, e os
+  // métodos da ponte não são idempotentes: conexões ficam abertas bem mais que o intervalo entre chamadas.
+  svr.set_keep_alive_timeout(300);
+  svr.set_keep_alive_max_count(100000);
 
   auto servirAudio = [this](const Request& req, Response& res) {
     EsquecerFaixas(req);
