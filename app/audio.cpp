@@ -1,0 +1,140 @@
+// O endpoint de áudio: a gravação registrada servida do disco em trechos de no máximo 1 MiB.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/app.h"
+#include "app/condicionais.h"
+#include "app/intervalo_audio.h"
+#include "app/tipo_midia.h"
+
+namespace verbeta {
+
+namespace {
+
+constexpr std::string_view kPrefixoAudio = "/audio/";
+
+RespostaHttp ErroTexto(RespostaHttp r, int status, std::string_view mensagem) {
+  r.status = status;
+  r.Remover("Content-Length");
+  r.Definir("Content-Type", "text/plain; charset=utf-8");
+  r.Definir("X-Content-Type-Options", "nosniff");
+  r.corpo = std::string(mensagem) + "\n";
+  r.arquivo.reset();
+  r.semCorpo = false;
+  return r;
+}
+
+RespostaHttp NaoEncontrado() { return ErroTexto({}, 404, "404 page not found"); }
+
+RespostaHttp IntervaloInvalido(RespostaHttp r, std::int64_t tamanho) {
+  r.Definir("Content-Range", "bytes */" + std::to_string(tamanho));
+  return ErroTexto(std::move(r), 416, "Intervalo de áudio inválido.");
+}
+
+std::string TipoDoArquivo(const std::string& caminho, int fd) {
+  std::string tipo = TipoPorExtensao(caminho);
+  if (!tipo.empty()) return tipo;
+  char inicio[512];
+  ssize_t n;
+  do n = ::pread(fd, inicio, sizeof inicio, 0);
+  while (n < 0 && errno == EINTR);
+  return TipoPorConteudo(std::string_view(inicio, n > 0 ? static_cast<std::size_t>(n) : 0));
+}
+
+// A faixa de um HEAD pelas regras comuns do HTTP, sem o corte de 1 MiB: nullopt = sem faixa (resposta
+// inteira), Intervalo{-1,-1} = insatisfazível. Várias faixas são respondidas por inteiro.
+std::optional<Intervalo> FaixaPadrao(std::string_view h, std::int64_t n, bool& invalida) {
+  invalida = false;
+  if (!h.starts_with("bytes=") || h.find(',') != std::string_view::npos) {
+    invalida = !h.starts_with("bytes=");
+    return std::nullopt;
+  }
+  auto faixa = intervaloAudio(h, n);
+  if (!faixa) {
+    invalida = true;
+    return std::nullopt;
+  }
+  // Sem o corte: o fim pedido (ou o do arquivo) vale.
+  std::string_view resto = h.substr(6);
+  auto traco = resto.find('-');
+  if (traco > 0 && traco + 1 < resto.size()) {
+    faixa->fim = std::min<std::int64_t>(n - 1, std::stoll(std::string(resto.substr(traco + 1))));
+  } else {
+    faixa->fim = n - 1;
+  }
+  return faixa;
+}
+
+}  // namespace
+
+RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
+  if (pedido.metodo != "GET" && pedido.metodo != "HEAD") return ErroTexto({}, 405, "Método não permitido.");
+  if (pedido.caminho.size() < kPrefixoAudio.size() || !pedido.caminho.starts_with(kPrefixoAudio)) return NaoEncontrado();
+  auto caminho = caminhoAudio(pedido.caminho.substr(kPrefixoAudio.size()));
+  if (!caminho) return NaoEncontrado();
+
+  int fd = ::open(caminho->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return NaoEncontrado();
+  auto arquivo = std::make_shared<ArquivoAberto>(fd);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return NaoEncontrado();
+  const std::int64_t tamanho = st.st_size;
+
+  RespostaHttp r;
+  r.Definir("Cache-Control", "no-store");
+  const bool get = pedido.metodo == "GET";
+  const std::string range = pedido.Cabecalho("Range");
+
+  std::optional<Intervalo> faixa;
+  if (get) {
+    if (pedido.janela && range.empty()) {
+      faixa = std::nullopt;  // a janela recebe o arquivo inteiro (200)
+    } else {
+      faixa = intervaloAudio(range, tamanho);
+      if (!faixa) return IntervaloInvalido(std::move(r), tamanho);
+      if (pedido.janela && intervaloAberto(range)) faixa->fim = tamanho - 1;
+    }
+  } else if (!range.empty()) {
+    std::string seFaixa = pedido.Cabecalho("If-Range");
+    if (seFaixa.empty() || IfRangeValido(seFaixa, st.st_mtime)) {
+      bool invalida = false;
+      faixa = FaixaPadrao(range, tamanho, invalida);
+      if (invalida) return IntervaloInvalido(std::move(r), tamanho);
+    }
+  }
+
+  auto condicao = AvaliarCondicoes(pedido.metodo, [&](std::string_view nome) { return pedido.Cabecalho(nome); },
+                                   st.st_mtime);
+  r.Definir("Last-Modified", DataHttp(st.st_mtime));
+  if (condicao == Condicao::NaoModificado) {
+    r.status = 304;
+    return r;
+  }
+  if (condicao == Condicao::PreCondicaoFalhou) {
+    r.status = 412;
+    return r;
+  }
+
+  r.Definir("Accept-Ranges", "bytes");
+  r.Definir("Content-Type", TipoDoArquivo(*caminho, fd));
+  r.arquivo = std::move(arquivo);
+  r.semCorpo = !get;
+  if (faixa) {
+    r.status = 206;
+    r.inicio = faixa->inicio;
+    r.tamanho = faixa->fim - faixa->inicio + 1;
+    r.Definir("Content-Range", "bytes " + std::to_string(faixa->inicio) + "-" + std::to_string(faixa->fim) + "/" +
+                                   std::to_string(tamanho));
+  } else {
+    r.status = 200;
+    r.inicio = 0;
+    r.tamanho = tamanho;
+  }
+  r.Definir("Content-Length", std::to_string(r.tamanho));
+  return r;
+}
+
+}  // namespace verbeta

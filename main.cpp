@@ -1,0 +1,39 @@
+// Entrada do processo: orçamento de memória, início da medição e o shell no modo pedido (janela ou navegador).
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/memoria.h"
+#include "shell/janela.h"
+#include "shell/navegador.h"
+#include "shell/opcoes.h"
+
+#ifndef VERBETA_SERVIDOR
+#error "VERBETA_SERVIDOR (endereço do serviço de transcrição) é definido na compilação"
+#endif
+#ifndef VERBETA_DESENVOLVIMENTO
+#define VERBETA_DESENVOLVIMENTO 0
+#endif
+
+int main(int argc, char** argv) {
+  verbeta::DefinirOrcamentoMemoria(verbeta::kOrcamentoMemoria);
+  const auto inicio = std::chrono::steady_clock::now();
+
+  auto opcoes = verbeta::LerOpcoes(std::vector<std::string>(argv + 1, argv + argc));
+  if (!opcoes) {
+    std::cerr << "Não foi possível abrir o Verbeta: " << opcoes.error().texto() << std::endl;
+    return 2;
+  }
+  verbeta::ConfiguracaoApp config;
+  config.servidor = VERBETA_SERVIDOR;
+  config.desenvolvimento = VERBETA_DESENVOLVIMENTO != 0;
+  // Para apontar a versão de desenvolvimento a um serviço local que muda de porta (scripts/executar).
+  if (const char* servidor = std::getenv("VBT_SERVIDOR"); config.desenvolvimento && servidor && *servidor) {
+    config.servidorForcado = servidor;
+  }
+  if (opcoes->navegador) return verbeta::ExecutarNavegador(*opcoes, std::move(config), inicio);
+  return verbeta::ExecutarJanela(*opcoes, std::move(config), inicio);
+}

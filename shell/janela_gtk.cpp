@@ -1,0 +1,200 @@
+// A janela GTK com a visão web: opções da janela, fechamento pelo protocolo, meta de memória e solturas.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <iostream>
+#include <list>
+#include <thread>
+
+#include "app/memoria_visao.h"
+#include "app/pastas_usuario.h"
+#include "shell/anfitriao_local.h"
+#include "shell/dialogos_gtk.h"
+#include "shell/dialogos_roteiro.h"
+#include "shell/eventos.h"
+#include "shell/janela.h"
+#include "shell/servidor.h"
+
+namespace verbeta {
+
+namespace {
+
+int FalhaAoAbrir(const std::string& texto) {
+  std::cerr << "Não foi possível abrir o Verbeta: " << texto << std::endl;
+  return 0;
+}
+
+// O WebKitGTK não oferece meta de memória: a operação existe, mas não faz nada.
+class VisaoWebKit : public VisaoWeb {
+ public:
+  bool ativa = false;
+  bool Ativa() const override { return ativa; }
+  std::unique_ptr<interfaceMemoria> PedirInterfaceMemoria() override { return nullptr; }
+};
+
+struct Janela {
+  App* app = nullptr;
+  GtkWidget* janela = nullptr;
+  WebKitWebView* visao = nullptr;
+  VisaoWebKit memoria;
+  std::vector<std::string> urisArrastados;  // do último arrasto sobre a visão web
+  std::list<std::jthread> solturas;          // tratadores de soltura em andamento
+};
+
+gboolean AoPedirFechar(GtkWidget*, GdkEvent*, gpointer dados) {
+  return static_cast<Janela*>(dados)->app->antesFechar() ? TRUE : FALSE;
+}
+
+void AoMudarAtividade(GObject* objeto, GParamSpec*, gpointer dados) {
+  DefinirMemoriaBaixa(static_cast<Janela*>(dados)->memoria, !gtk_window_is_active(GTK_WINDOW(objeto)));
+}
+
+gboolean AoReceberFoco(GtkWidget* janela, GdkEvent*, gpointer dados) {
+  auto* j = static_cast<Janela*>(dados);
+  if (gtk_widget_is_sensitive(janela)) {
+    DefinirMemoriaBaixa(j->memoria, false);
+    gtk_widget_grab_focus(GTK_WIDGET(j->visao));
+  }
+  return FALSE;
+}
+
+// O WebKitGTK pede os dados do arrasto durante o movimento: os URIs ficam guardados para a soltura.
+void AoReceberArrasto(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selecao, guint, guint, gpointer dados) {
+  auto* j = static_cast<Janela*>(dados);
+  gchar** uris = gtk_selection_data_get_uris(selecao);
+  if (!uris) return;
+  j->urisArrastados.clear();
+  for (gchar** u = uris; *u; ++u) j->urisArrastados.emplace_back(*u);
+  g_strfreev(uris);
+}
+
+struct Soltura {
+  Janela* janela;
+  std::vector<std::string> uris;
+};
+
+void AoAvaliarAlvo(GObject* visao, GAsyncResult* resultado, gpointer dados) {
+  std::unique_ptr<Soltura> s(static_cast<Soltura*>(dados));
+  JSCValue* valor = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(visao), resultado, nullptr);
+  if (!valor) return;
+  bool alvo = jsc_value_is_boolean(valor) && jsc_value_to_boolean(valor);
+  g_object_unref(valor);
+  if (!alvo) return;
+  std::vector<std::string> caminhos;
+  for (const auto& uri : s->uris) {
+    gchar* caminho = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (!caminho) continue;  // só arquivos locais
+    caminhos.emplace_back(caminho);
+    g_free(caminho);
+  }
+  if (caminhos.empty()) return;
+  App* app = s->janela->app;
+  s->janela->solturas.emplace_back([app, caminhos = std::move(caminhos)] { app->soltarArquivos(caminhos); });
+}
+
+// Na soltura, pergunta à página se o ponto está sobre um alvo (--verbeta-soltar: drop) antes de entregar.
+gboolean AoSoltar(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer dados) {
+  auto* j = static_cast<Janela*>(dados);
+  if (j->urisArrastados.empty()) return FALSE;
+  std::string script = "!!(window.vbtSoltar && window.vbtSoltar.alvo(" + std::to_string(x) + "," + std::to_string(y) + "))";
+  webkit_web_view_evaluate_javascript(j->visao, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, AoAvaliarAlvo, new Soltura{j, std::move(j->urisArrastados)});
+  j->urisArrastados.clear();
+  return FALSE;  // a página também recebe a soltura
+}
+
+gboolean AoSinal(gpointer dados) {
+  gtk_window_close(GTK_WINDOW(static_cast<Janela*>(dados)->janela));
+  return G_SOURCE_CONTINUE;
+}
+
+WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
+  std::string pasta = dadosVisao.string();
+  WebKitWebsiteDataManager* dados = webkit_website_data_manager_new("base-data-directory", pasta.c_str(),
+                                                                    "base-cache-directory", pasta.c_str(), nullptr);
+  WebKitWebContext* contexto = webkit_web_context_new_with_website_data_manager(dados);
+  g_object_unref(dados);
+  auto* visao = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
+  g_object_unref(contexto);
+  WebKitSettings* ajustes = webkit_web_view_get_settings(visao);
+  webkit_settings_set_hardware_acceleration_policy(ajustes, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // O endpoint de áudio reconhece a própria janela por este nome no agente.
+  webkit_settings_set_user_agent_with_application_details(ajustes, "Verbeta", nullptr);
+  webkit_settings_set_enable_developer_extras(ajustes, FALSE);
+  return visao;
+}
+
+}  // namespace
+
+int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio) {
+  if (!gtk_init_check(nullptr, nullptr)) return FalhaAoAbrir("não há tela disponível para a janela (DISPLAY).");
+
+  Janela j;
+  j.janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(j.janela), "Verbeta");
+  gtk_window_set_default_size(GTK_WINDOW(j.janela), 1200, 850);
+  GdkGeometry minimo{};
+  minimo.min_width = 900;
+  minimo.min_height = 640;
+  gtk_window_set_geometry_hints(GTK_WINDOW(j.janela), nullptr, &minimo, GDK_HINT_MIN_SIZE);
+
+  std::unique_ptr<Dialogos> dialogos;
+  DialogosGtk* dialogosGtk = nullptr;
+  if (!opcoes.respostasDialogos.empty()) {
+    auto roteiro = DialogosRoteiro::Ler(opcoes.respostasDialogos);
+    if (!roteiro) return FalhaAoAbrir(roteiro.error().texto());
+    dialogos = std::move(*roteiro);
+  } else {
+    auto gtk = std::make_unique<DialogosGtk>(GTK_WINDOW(j.janela));
+    dialogosGtk = gtk.get();
+    dialogos = std::move(gtk);
+  }
+
+  std::filesystem::path dadosVisao = (config.pastaDados ? config.pastaDados() : PastaDadosPadrao()) / "WebView2";
+  CentralEventos eventos;
+  AnfitriaoLocal anfitriao(eventos, *dialogos, [&j] {
+    g_idle_add(
+        [](gpointer dados) -> gboolean {
+          AoSinal(dados);
+          return G_SOURCE_REMOVE;
+        },
+        &j);
+  });
+  App app(std::move(config), anfitriao, inicio);
+  j.app = &app;
+  ServidorLocal servidor(app, eventos);
+  if (auto ok = servidor.Iniciar(0); !ok) return FalhaAoAbrir(ok.error().texto());
+
+  Ctx ctx = Contexto::Raiz();
+  std::jthread partida([&app, ctx] { app.startup(ctx); });
+
+  j.visao = CriarVisao(dadosVisao);
+  gtk_container_add(GTK_CONTAINER(j.janela), GTK_WIDGET(j.visao));
+  g_signal_connect(j.janela, "delete-event", G_CALLBACK(AoPedirFechar), &j);
+  g_signal_connect(j.janela, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(j.janela, "notify::is-active", G_CALLBACK(AoMudarAtividade), &j);
+  g_signal_connect(j.janela, "focus-in-event", G_CALLBACK(AoReceberFoco), &j);
+  g_signal_connect(j.visao, "drag-data-received", G_CALLBACK(AoReceberArrasto), &j);
+  g_signal_connect(j.visao, "drag-drop", G_CALLBACK(AoSoltar), &j);
+  guint sinalInt = g_unix_signal_add(SIGINT, AoSinal, &j);
+  guint sinalTerm = g_unix_signal_add(SIGTERM, AoSinal, &j);
+
+  webkit_web_view_load_uri(j.visao, servidor.Endereco().c_str());
+  gtk_widget_show_all(j.janela);
+  j.memoria.ativa = true;
+  gtk_main();
+  j.memoria.ativa = false;
+  g_source_remove(sinalInt);
+  g_source_remove(sinalTerm);
+
+  if (dialogosGtk) dialogosGtk->Encerrar();
+  partida.join();
+  app.shutdown();
+  servidor.Parar();
+  j.solturas.clear();
+  ctx->Cancelar();
+  return 0;
+}
+
+}  // namespace verbeta

@@ -1,0 +1,101 @@
+// Processo filho para os testes de ponta: stdout lido por linhas, sinais e espera com prazo.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace verbeta::teste {
+
+class Processo {
+ public:
+  // Inicia `programa` com os argumentos e as variáveis extras ("NOME=valor") somadas às do teste.
+  Processo(const std::string& programa, const std::vector<std::string>& argumentos, const std::vector<std::string>& ambiente) {
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, tubo[1], 1);
+    std::vector<std::string> textos{programa};
+    textos.insert(textos.end(), argumentos.begin(), argumentos.end());
+    std::vector<char*> argv;
+    for (auto& t : textos) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> amb;
+    for (char** e = environ; *e; ++e) amb.emplace_back(*e);
+    amb.insert(amb.end(), ambiente.begin(), ambiente.end());
+    std::vector<char*> envp;
+    for (auto& t : amb) envp.push_back(t.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, programa.c_str(), &acoes, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&acoes);
+    ::close(tubo[1]);
+    saida_ = tubo[0];
+  }
+  ~Processo() {
+    if (pid_ > 0 && !terminou_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (saida_ >= 0) ::close(saida_);
+  }
+  Processo(const Processo&) = delete;
+  Processo& operator=(const Processo&) = delete;
+
+  bool Iniciou() const { return pid_ > 0; }
+  int Pid() const { return pid_; }
+  void Sinal(int sinal) { ::kill(pid_, sinal); }
+
+  // A próxima linha da saída padrão, ou nullopt quando o prazo passa ou a saída fecha.
+  std::optional<std::string> Linha(std::chrono::milliseconds prazo) {
+    auto fim = std::chrono::steady_clock::now() + prazo;
+    for (;;) {
+      if (auto p = buffer_.find('\n'); p != std::string::npos) {
+        std::string linha = buffer_.substr(0, p);
+        buffer_.erase(0, p + 1);
+        return linha;
+      }
+      auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+      if (resta.count() <= 0) return std::nullopt;
+      pollfd p{saida_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(resta.count())) <= 0) continue;
+      char bloco[4096];
+      ssize_t n = ::read(saida_, bloco, sizeof bloco);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(bloco, static_cast<std::size_t>(n));
+    }
+  }
+
+  // O código de saída, ou nullopt se não terminou dentro do prazo.
+  std::optional<int> Esperar(std::chrono::milliseconds prazo) {
+    auto fim = std::chrono::steady_clock::now() + prazo;
+    while (std::chrono::steady_clock::now() < fim) {
+      int status = 0;
+      pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        terminou_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ::usleep(20'000);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int saida_ = -1;
+  bool terminou_ = false;
+  std::string buffer_;
+};
+
+}  // namespace verbeta::teste

@@ -1,0 +1,234 @@
+// Rotas do servidor local, a verificação de cookie e Host, e a ponte entre o httplib e o App.
+#include "shell/servidor.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/app.h"
+#include "app/ponte.h"
+#include "app/tipo_midia.h"
+#include "nucleo/base/id.h"
+#include "shell/embutidos.h"
+#include "shell/eventos.h"
+
+namespace verbeta {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using httplib::Server;
+
+constexpr std::size_t kFios = 64;
+constexpr std::size_t kMaxCorpo = 128u << 20;  // acima do limite das exportações, que a ponte recusa com texto
+constexpr auto kSinalDeVida = std::chrono::seconds(10);
+constexpr std::size_t kBlocoLeitura = 64 << 10;
+
+bool MesmoSegredo(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// O valor do cookie `vbt` no cabeçalho Cookie, ou vazio.
+std::string CookieSessao(const Request& req) {
+  std::string cookies = req.get_header_value("Cookie");
+  std::string_view resto(cookies);
+  while (!resto.empty()) {
+    auto fim = resto.find(';');
+    std::string_view par = resto.substr(0, fim);
+    while (!par.empty() && par.front() == ' ') par.remove_prefix(1);
+    if (par.starts_with("vbt=")) return std::string(par.substr(4));
+    if (fim == std::string_view::npos) break;
+    resto.remove_prefix(fim + 1);
+  }
+  return {};
+}
+
+std::string TipoEmbutido(std::string_view caminho) {
+  if (caminho.ends_with(".html")) return "text/html; charset=utf-8";
+  if (caminho.ends_with(".js") || caminho.ends_with(".mjs")) return "text/javascript; charset=utf-8";
+  if (caminho.ends_with(".css")) return "text/css; charset=utf-8";
+  if (caminho.ends_with(".svg")) return "image/svg+xml";
+  if (caminho.ends_with(".json")) return "application/json";
+  std::string tipo = TipoPorExtensao(caminho);
+  return tipo.empty() ? "application/octet-stream" : tipo;
+}
+
+void ServirEmbutido(const ArquivoEmbutido& a, Response& res) {
+  // Os nomes em assets/ mudam a cada versão; o resto é conferido a cada carga.
+  res.set_header("Cache-Control", a.caminho.starts_with("/assets/") ? "max-age=31536000, immutable" : "no-cache");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content(a.conteudo.data(), a.conteudo.size(), TipoEmbutido(a.caminho));
+}
+
+PedidoHttp PedidoDe(const Request& req) {
+  PedidoHttp p;
+  p.metodo = req.method;
+  p.caminho = req.path;
+  for (const auto& [nome, valor] : req.headers) p.cabecalhos.emplace_back(nome, valor);
+  // A visão web da janela se identifica no agente: o carregador de mídia dela pede o arquivo de outro jeito.
+  p.janela = req.get_header_value("User-Agent").find("Verbeta") != std::string::npos;
+  return p;
+}
+
+void Responder(RespostaHttp r, Response& res) {
+  res.status = r.status;
+  std::string tipo = r.Cabecalho("Content-Type");
+  for (const auto& [nome, valor] : r.cabecalhos) {
+    if (nome != "Content-Type" && nome != "Content-Length") res.set_header(nome.c_str(), valor);
+  }
+  if (!r.arquivo) {
+    if (!r.corpo.empty() || !tipo.empty()) res.set_content(r.corpo, tipo);
+    return;
+  }
+  if (r.tamanho == 0) return;  // Content-Length: 0
+  auto arquivo = r.arquivo;
+  const std::int64_t inicio = r.inicio;
+  res.set_content_provider(static_cast<std::size_t>(r.tamanho), tipo,
+                           [arquivo, inicio](std::size_t offset, std::size_t tamanho, httplib::DataSink& sink) {
+                             char bloco[kBlocoLeitura];
+                             std::size_t n = std::min(tamanho, sizeof bloco);
+                             ssize_t lidos;
+                             do lidos = ::pread(arquivo->fd(), bloco, n, static_cast<off_t>(inicio + static_cast<std::int64_t>(offset)));
+                             while (lidos < 0 && errno == EINTR);
+                             if (lidos <= 0) return false;  // arquivo encolheu: a conexão é cortada
+                             return sink.write(bloco, static_cast<std::size_t>(lidos));
+                           });
+}
+
+// O httplib interpreta Range sozinho; o servidor aplica as suas regras e não deixa ele aplicar de novo.
+void EsquecerFaixas(const Request& req) { const_cast<Request&>(req).ranges.clear(); }
+
+}  // namespace
+
+ServidorLocal::ServidorLocal(App& app, CentralEventos& eventos)
+    : app_(app), eventos_(eventos), token_(NovoID()), svr_(std::make_unique<Server>()) {}
+
+ServidorLocal::~ServidorLocal() { Parar(); }
+
+std::string ServidorLocal::Endereco() const {
+  return "http://127.0.0.1:" + std::to_string(porta_) + "/?t=" + token_;
+}
+
+Resultado<void> ServidorLocal::Iniciar(int porta) {
+  Server& svr = *svr_;
+  svr.new_task_queue = [] { return new httplib::ThreadPool(kFios); };
+  svr.set_payload_max_length(kMaxCorpo);
+  // Respostas pequenas saem na hora: sem isso, Nagle e o ACK atrasado somam dezenas de ms por chamada.
+  svr.set_tcp_nodelay(true);
+  // Uma conexão ociosa fechada pelo servidor faz a visão web repetir o POST seguinte noutra conexão, e os
+  // métodos da ponte não são idempotentes: conexões ficam abertas bem mais que o intervalo entre chamadas.
+  svr.set_keep_alive_timeout(300);
+  svr.set_keep_alive_max_count(100000);
+
+  auto servirAudio = [this](const Request& req, Response& res) {
+    EsquecerFaixas(req);
+    Responder(app_.servirAudio(PedidoDe(req)), res);
+  };
+
+  // Cookie e Host antes de qualquer tratador; GET /?t=<token> troca o token pelo cookie.
+  svr.set_pre_routing_handler([this](const Request& req, Response& res) -> Server::HandlerResponse {
+    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(porta_)) {
+      res.status = 403;
+      return Server::HandlerResponse::Handled;
+    }
+    if (req.method == "GET" && req.path == "/" && req.has_param("t")) {
+      if (!MesmoSegredo(req.get_param_value("t"), token_)) {
+        res.status = 403;
+        return Server::HandlerResponse::Handled;
+      }
+      res.set_header("Set-Cookie", "vbt=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
+      res.set_header("Cache-Control", "no-store");
+      res.set_redirect("/", 302);
+      return Server::HandlerResponse::Handled;
+    }
+    if (!MesmoSegredo(CookieSessao(req), token_)) {
+      res.status = 403;
+      return Server::HandlerResponse::Handled;
+    }
+    // Comprimir no próprio computador só gasta tempo (um documento grande levaria centenas de ms).
+    const_cast<Request&>(req).headers.erase("Accept-Encoding");
+    return Server::HandlerResponse::Unhandled;
+  });
+
+  // Um Range que o httplib não entende vira 416 antes das rotas; o áudio tem as suas próprias regras.
+  svr.set_error_handler(Server::HandlerWithResponse([this, servirAudio](const Request& req, Response& res) {
+    if (res.status != 416 || res.has_header("Content-Range")) return Server::HandlerResponse::Unhandled;
+    EsquecerFaixas(req);
+    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(porta_) ||
+        !MesmoSegredo(CookieSessao(req), token_)) {
+      res.status = 403;
+      return Server::HandlerResponse::Handled;
+    }
+    const_cast<Request&>(req).headers.erase("Accept-Encoding");
+    res.status = -1;
+    if (req.method == "GET" || req.method == "HEAD") {
+      if (const ArquivoEmbutido* a = AcharEmbutido(req.path == "/" ? "/index.html" : req.path)) {
+        res.status = 200;
+        ServirEmbutido(*a, res);
+        return Server::HandlerResponse::Handled;
+      }
+    }
+    servirAudio(req, res);
+    return Server::HandlerResponse::Handled;
+  }));
+
+  svr.Get("/", [](const Request&, Response& res) {
+    if (const ArquivoEmbutido* a = AcharEmbutido("/index.html")) ServirEmbutido(*a, res);
+  });
+  svr.Get("/_shell.js", [](const Request&, Response& res) {
+    res.set_header("Cache-Control", "no-cache");
+    std::string_view js = RuntimeShell();
+    res.set_content(js.data(), js.size(), "text/javascript; charset=utf-8");
+  });
+  svr.Post("/_ponte/([A-Za-z]+)", [this](const Request& req, Response& res) {
+    std::string resposta = ChamarPonte(app_, req.matches[1].str(), req.body);
+    std::string().swap(const_cast<Request&>(req).body);  // uma exportação pode ter dezenas de MiB
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(std::move(resposta), "application/json");
+  });
+  svr.Get("/_eventos", [this](const Request&, Response& res) {
+    auto fluxo = eventos_.Conectar();
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [fluxo](std::size_t, httplib::DataSink& sink) {
+          auto texto = fluxo->Proximos(kSinalDeVida);
+          if (!texto) return false;
+          if (texto->empty()) *texto = ":\n\n";  // sinal de vida: descobre conexões mortas
+          return sink.write(texto->data(), texto->size());
+        },
+        [this, fluxo](bool) { eventos_.Desconectar(fluxo); });
+  });
+  // Arquivos da interface; todo o resto (e todo outro método) vai para o endpoint de áudio.
+  svr.Get(".*", [servirAudio](const Request& req, Response& res) {
+    if (const ArquivoEmbutido* a = AcharEmbutido(req.path)) {
+      ServirEmbutido(*a, res);
+      return;
+    }
+    servirAudio(req, res);
+  });
+  svr.Post(".*", servirAudio);
+  svr.Put(".*", servirAudio);
+  svr.Patch(".*", servirAudio);
+  svr.Delete(".*", servirAudio);
+  svr.Options(".*", servirAudio);
+
+  porta_ = porta == 0 ? svr.bind_to_any_port("127.0.0.1") : (svr.bind_to_port("127.0.0.1", porta) ? porta : -1);
+  if (porta_ <= 0) {
+    porta_ = 0;
+    return Falha("não foi possível escutar em 127.0.0.1" + (porta ? ":" + std::to_string(porta) : std::string()) + ".");
+  }
+  fio_ = std::thread([&svr] { svr.listen_after_bind(); });
+  return {};
+}
+
+void ServidorLocal::Parar() {
+  eventos_.Fechar();
+  if (svr_) svr_->stop();
+  if (fio_.joinable()) fio_.join();
+}
+
+}  // namespace verbeta

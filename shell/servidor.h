@@ -1,0 +1,49 @@
+// ServidorLocal: o servidor HTTP do shell em 127.0.0.1 — interface embutida, ponte, eventos e áudio.
+//
+// Só atende quem traz o cookie da sessão (`vbt`, recebido em GET /?t=<token>) e um Host com o próprio
+// endereço; o resto recebe 403 antes de qualquer tratador. Cada pedido roda num fio do conjunto, várias
+// chamadas ao mesmo tempo (diálogos que esperam e fluxos de eventos abertos ocupam um fio cada).
+// O token só aparece no endereço devolvido por Endereco(), nunca em mensagens.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "nucleo/base/erro.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace verbeta {
+
+class App;
+class CentralEventos;
+
+class ServidorLocal {
+ public:
+  ServidorLocal(App& app, CentralEventos& eventos);
+  ~ServidorLocal();
+  ServidorLocal(const ServidorLocal&) = delete;
+  ServidorLocal& operator=(const ServidorLocal&) = delete;
+
+  // Escuta em 127.0.0.1:porta (0 = uma porta livre) e atende num fio próprio.
+  Resultado<void> Iniciar(int porta);
+  // Fecha os fluxos de eventos e para de atender; espera os fios terminarem.
+  void Parar();
+
+  int Porta() const { return porta_; }
+  // "http://127.0.0.1:<porta>/?t=<token>": o endereço que abre a interface.
+  std::string Endereco() const;
+
+ private:
+  App& app_;
+  CentralEventos& eventos_;
+  std::string token_;
+  int porta_ = 0;
+  std::unique_ptr<httplib::Server> svr_;
+  std::thread fio_;
+};
+
+}  // namespace verbeta
