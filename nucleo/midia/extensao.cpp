@@ -1,4 +1,4 @@
-// Lista das extensões aceitas.
+// A lista fixa de extensões aceitas.
 #include "nucleo/midia/extensao.h"
 
 #include <algorithm>
@@ -8,13 +8,14 @@
 namespace verbeta {
 
 bool ExtensaoAceita(std::string_view caminho) {
-  static constexpr std::array<std::string_view, 13> kAceitas = {".asf", ".avi", ".m4a", ".mkv", ".mov", ".mp3", ".mp4",
-                                                                ".ogg", ".opus", ".wav", ".webm", ".wma", ".wmv"};
-  auto ponto = caminho.rfind('.');
-  if (ponto == std::string_view::npos || caminho.find_first_of("/\\", ponto) != std::string_view::npos) return false;
+  static constexpr std::array<std::string_view, 13> kAceitas = {
+      ".asf", ".avi", ".m4a", ".mkv", ".mov", ".mp3", ".mp4", ".ogg", ".opus", ".wav", ".webm", ".wma", ".wmv"};
+  const auto ponto = caminho.rfind('.');
+  if (ponto == std::string_view::npos) return false;
   std::string extensao(caminho.substr(ponto));
+  if (extensao.find_first_of("/\\") != std::string::npos) return false;
   std::transform(extensao.begin(), extensao.end(), extensao.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
   return std::find(kAceitas.begin(), kAceitas.end(), extensao) != kAceitas.end();
 }
 

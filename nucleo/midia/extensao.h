@@ -1,11 +1,12 @@
-// Extensões de gravação aceitas: áudio e vídeo que o preparador sabe converter.
+// Quais arquivos o Verbeta aceita como gravação, pela extensão do nome.
 #pragma once
 
 #include <string_view>
 
 namespace verbeta {
 
-// A extensão é o texto do último "." ao fim, desde que nenhuma barra venha depois; comparada sem caixa.
+// True quando a extensão (do último "." ao fim, sem "/" nem "\" depois dele), em minúsculas, é uma das
+// aceitas: .asf .avi .m4a .mkv .mov .mp3 .mp4 .ogg .opus .wav .webm .wma .wmv.
 bool ExtensaoAceita(std::string_view caminho);
 
 }  // namespace verbeta

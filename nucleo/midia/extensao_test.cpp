@@ -1,4 +1,4 @@
-// Testes das extensões aceitas.
+// Testes de ExtensaoAceita.
 #include "nucleo/midia/extensao.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +6,17 @@
 namespace verbeta {
 namespace {
 
-TEST(ExtensaoAceita, ListaCaixaEPontoNaPasta) {
-  for (const char* sim : {"/a/b.mp3", "/a/B.MP3", "x.Opus", "/g/v.webm", "/g/v.wmv", "/g/a.tar.wav", "c:\\g\\x.M4A"})
-    EXPECT_TRUE(ExtensaoAceita(sim)) << sim;
-  for (const char* nao : {"/a/b.txt", "/a/b", "/a.mp3/b", "/a.mp3\\b", "/a/mp3", "/a/b.mp3 ", "/a/b.", ""})
-    EXPECT_FALSE(ExtensaoAceita(nao)) << nao;
+TEST(ExtensaoAceita, DecidePelaUltimaExtensaoSemDistinguirMaiusculas) {
+  struct Caso {
+    const char* caminho;
+    bool aceito;
+  };
+  for (auto c : {Caso{"/gravacoes/Aula.MP3", true}, Caso{"entrevista.opus", true}, Caso{"a.b.WebM", true},
+                 Caso{"C:\\Users\\ana\\audiencia.wmv", true}, Caso{"aula.flac", false}, Caso{"aula", false},
+                 Caso{"pasta.mp3/aula", false}, Caso{"pasta.mp3\\aula", false}, Caso{".mp3", true},
+                 Caso{"aula.mp3.txt", false}, Caso{"aula.", false}, Caso{"", false}}) {
+    EXPECT_EQ(ExtensaoAceita(c.caminho), c.aceito) << c.caminho;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// As listas de argumentos de ffprobe e ffmpeg, fixas: o que muda é só o arquivo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace verbeta {
+
+// ffprobe: formato (duração e nome) e, de cada fluxo, tipo e duração, em JSON.
+std::vector<std::string> ArgumentosSondagem(const std::string& original);
+
+// ffmpeg: a lista dos codificadores.
+std::vector<std::string> ArgumentosCodificadores();
+
+// ffmpeg: primeiro fluxo de áudio, mono, 16 kHz, 32 kbit/s, progresso na saída padrão (22 argumentos).
+// Opus; AAC quando a saída termina em ".m4a" (sem distinguir maiúsculas).
+std::vector<std::string> ArgumentosExtracao(const std::string& original, const std::string& saida);
+
+}  // namespace verbeta
