@@ -1,0 +1,107 @@
+// BaixarFerramentas: usa a instalação intacta ou baixa o pacote fixado e o instala.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "nucleo/base/id.h"
+#include "nucleo/base/pastas.h"
+#include "nucleo/midia/download.h"
+#include "nucleo/midia/ferramentas.h"
+#include "nucleo/midia/nomes_ferramentas.h"
+#include "nucleo/midia/pacote_fixado.h"
+#include "nucleo/midia/progresso_writer.h"
+
+namespace verbeta {
+
+namespace {
+
+// O arquivo do download, criado só quando chega a resposta 200 e apagado em toda saída.
+class ArquivoTemporario {
+ public:
+  explicit ArquivoTemporario(const std::filesystem::path& pasta) : pasta_(pasta) {}
+  ~ArquivoTemporario() {
+    Fechar();
+    if (!caminho_.empty()) ::unlink(caminho_.c_str());
+  }
+  ArquivoTemporario(const ArquivoTemporario&) = delete;
+  ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
+
+  Resultado<void> Criar() {
+    for (int tentativa = 0;; ++tentativa) {
+      auto caminho = pasta_ / ("ffmpeg-download-" + std::to_string(AleatorioSeguro() % 10'000'000'000ULL) + ".zip");
+      fd_ = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd_ >= 0) {
+        caminho_ = caminho;
+        return {};
+      }
+      if (errno != EEXIST || tentativa >= 100) return Falha(ErroSistema(errno, "open", caminho.string()));
+    }
+  }
+
+  Resultado<void> Escrever(std::string_view bloco) {
+    while (!bloco.empty()) {
+      ssize_t n = ::write(fd_, bloco.data(), bloco.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Falha(ErroSistema(errno, "write", caminho_.string()));
+      }
+      bloco.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+
+  Resultado<void> Fechar() {
+    if (fd_ < 0) return {};
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) return Falha(ErroSistema(errno, "close", caminho_.string()));
+    return {};
+  }
+
+  bool Criado() const { return !caminho_.empty(); }
+  const std::filesystem::path& caminho() const { return caminho_; }
+
+ private:
+  std::filesystem::path pasta_;
+  std::filesystem::path caminho_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+PacoteFerramentas PacoteFixado() {
+  return PacoteFerramentas{fixado::kEnderecoFerramentas, fixado::kSha256Ferramentas, fixado::kTamanhoFerramentas};
+}
+
+Resultado<Ferramentas> BaixarFerramentas(const Ctx& ctx, const std::filesystem::path& pastaDados,
+                                         const std::function<void(double)>& progresso) {
+  const auto pacote = PacoteFixado();
+  if (!pacote.Fixado()) return FerramentasDoSistema(ctx);
+  return BaixarFerramentas(pacote, ctx, pastaDados, progresso);
+}
+
+Resultado<Ferramentas> BaixarFerramentas(const PacoteFerramentas& pacote, const Ctx& ctx,
+                                         const std::filesystem::path& pastaDados,
+                                         const std::function<void(double)>& progresso) {
+  const auto pasta = pastaDados / kPastaFerramentas;
+  const Ferramentas ferramentas{pasta / kNomesPlataforma.ffmpeg, pasta / kNomesPlataforma.ffprobe};
+  if (ConferirInstalado(pasta)) return ferramentas;
+  if (auto ok = CriarPastas(pastaDados); !ok) return Falha(ok.error());
+
+  ArquivoTemporario arquivo(pastaDados);
+  progressoWriter contador(pacote.Tamanho, progresso);
+  auto baixado = BaixarArquivo(
+      ctx, pacote.Endereco, pacote.Tamanho + 1, [&] { return arquivo.Criar(); },
+      [&](std::string_view bloco) -> Resultado<void> {
+        if (auto ok = arquivo.Escrever(bloco); !ok) return ok;
+        contador.Escrever(bloco);
+        return {};
+      });
+  if (!baixado) return Falha(baixado.error());
+  if (auto ok = arquivo.Fechar(); !ok) return Falha(ok.error());
+  if (auto ok = InstalarPacote(arquivo.caminho(), pasta, pacote.SHA256); !ok) return Falha(ok.error());
+  return ferramentas;
+}
+
+}  // namespace verbeta
