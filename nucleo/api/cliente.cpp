@@ -14,11 +14,13 @@ Resultado<void> pausa(const Ctx& ctx, std::chrono::milliseconds duracao) {
 
 std::string SegmentoUrl(std::string_view texto) {
   static const char kHex[] = "0123456789ABCDEF";
+  // "." e ".." sozinhos seriam resolvidos como segmentos de ponto e mudariam o caminho.
+  const bool soPontos = texto == "." || texto == "..";
   std::string saida;
   for (char c : texto) {
     auto b = static_cast<unsigned char>(c);
-    bool livre = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
-                 b == '_' || b == '~';
+    bool livre = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                 (b == '.' && !soPontos) || b == '_' || b == '~';
     if (livre) {
       saida += c;
     } else {
