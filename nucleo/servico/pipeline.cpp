@@ -1,5 +1,8 @@
 // O pipeline de um trabalho: ferramentas, inspeção, extração, envio, acompanhamento, documento e limpeza.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 
@@ -52,7 +55,10 @@ void Servico::processar(const RegistroTrabalho& copia, const Ctx& ctxTrabalho) {
       tokenDoTrabalho = tokenParaLocked(copia.Servidor);
     }
     RegistroTrabalho t = copia;
-    if (auto r = etapas(t, ctxTrabalho, cfg, tokenDoTrabalho); !r) {
+    auto r = etapas(t, ctxTrabalho, cfg, tokenDoTrabalho);
+    // Com a sessão fechada o trabalho fica no estado em que estava: a próxima abertura o marca como
+    // interrompido pelo fechamento, e "Tentar novamente" o retoma.
+    if (!r && !ctx->Cancelado()) {
       const bool cancelado = ctxTrabalho->Cancelado();
       const std::string mensagem = cancelado ? "Trabalho cancelado." : r.error().texto();
       alterar(t.ID, [&](RegistroTrabalho& x) {
@@ -69,10 +75,10 @@ void Servico::processar(const RegistroTrabalho& copia, const Ctx& ctxTrabalho) {
   ctxTrabalho->Cancelar();
 }
 
-void Servico::reportar(const std::string& id, const Ctx& ctx, const std::string& estado, const std::string& mensagem,
+void Servico::reportar(const std::string& id, const Ctx& job, const std::string& estado, const std::string& mensagem,
                        double fracao, std::optional<double> estimativa) {
   alterar(id, [&](RegistroTrabalho& x) {
-    if (ctx->Cancelado() || x.Estado == "cancelado") return;
+    if (job->Cancelado() || x.Estado == "cancelado") return;
     x.Estado = estado;
     x.Progresso = fracao;
     x.Mensagem = mensagem;
@@ -92,24 +98,24 @@ Resultado<void> Servico::checkpoint(const RegistroTrabalho& t) {
   return persistirLocked();
 }
 
-Resultado<void> Servico::etapas(RegistroTrabalho& t, const Ctx& ctx, const Configuracoes& cfg, const std::string& token) {
-  if (auto ok = ctx->Verificar(); !ok) return ok;
+Resultado<void> Servico::etapas(RegistroTrabalho& t, const Ctx& job, const Configuracoes& cfg, const std::string& tokenJob) {
+  if (auto ok = job->Verificar(); !ok) return ok;
   if (t.Remoto.empty()) {
-    reportar(t.ID, ctx, "preparando", "", 0);
-    if (auto ok = preparar(t, ctx, cfg); !ok) return ok;
-    if (auto ok = enviar(t, ctx, token); !ok) return ok;
+    reportar(t.ID, job, "preparando", "", 0);
+    if (auto ok = preparar(t, job, cfg); !ok) return ok;
+    if (auto ok = enviar(t, job, tokenJob); !ok) return ok;
   }
 
-  Cliente cliente(t.Servidor, token);
-  auto final = cliente.Acompanhar(ctx, [&](const Trabalho& status) {
-    reportar(t.ID, ctx, status.Estado == "pronto" ? "processando" : status.Estado, "", status.Progresso);
+  Cliente cliente(t.Servidor, tokenJob);
+  auto final = cliente.Acompanhar(job, [&](const Trabalho& status) {
+    reportar(t.ID, job, status.Estado == "pronto" ? "processando" : status.Estado, "", status.Progresso);
   }, t.Remoto);
   if (!final) return Falha(final.error());
 
   auto montado = MontarDocumento(t.ID, t.Midia.Arquivo, t.Midia.SHA256, t.Midia.DuracaoS, t.Novo,
                                  final->Resultado.value_or(ResultadoTranscricao{}));
   if (!montado.Validacao) return montado.Validacao;
-  if (auto ok = salvarResultado(t, montado.Doc, ctx); !ok) return ok;
+  if (auto ok = salvarResultado(t, montado.Doc, job); !ok) return ok;
 
   if (!t.Preparado.empty()) {
     std::error_code ec;
@@ -117,19 +123,19 @@ Resultado<void> Servico::etapas(RegistroTrabalho& t, const Ctx& ctx, const Confi
     fs::remove(preparado, ec);
     fs::remove(preparado.parent_path(), ec);  // só sai quando ficou vazia
   }
-  if (!cliente.Apagar(ctx, t.Remoto)) adiarLimpeza(t);
+  if (!cliente.Apagar(job, t.Remoto)) adiarLimpeza(t);
   return {};
 }
 
-Resultado<void> Servico::preparar(RegistroTrabalho& t, const Ctx& ctx, const Configuracoes& cfg) {
+Resultado<void> Servico::preparar(RegistroTrabalho& t, const Ctx& job, const Configuracoes& cfg) {
   Ferramentas ferramentas{cfg.Ffmpeg, cfg.Ffprobe};
   if (!dev) {
-    auto baixadas = BaixarFerramentas(ctx, dados, [&](double f) { reportar(t.ID, ctx, "preparando", kBaixando, 0.1 * f); });
+    auto baixadas = BaixarFerramentas(job, dados, [&](double f) { reportar(t.ID, job, "preparando", kBaixando, 0.1 * f); });
     if (!baixadas) return Falha(baixadas.error());
     ferramentas = *baixadas;
   }
   MidiaServico midia{ferramentas.Ffmpeg, ferramentas.Ffprobe};
-  auto inspecionada = midia.Inspecionar(ctx, t.Original);
+  auto inspecionada = midia.Inspecionar(job, t.Original);
   if (!inspecionada) return Falha(inspecionada.error());
   if (!t.Preparado.empty() && inspecionada->SHA256 != t.Midia.SHA256) return Falha(kGravacaoMudou);
   t.Midia = *inspecionada;
@@ -137,28 +143,28 @@ Resultado<void> Servico::preparar(RegistroTrabalho& t, const Ctx& ctx, const Con
 
   auto pasta = NovaPastaAudio(dados);
   if (!pasta) return Falha(pasta.error());
-  auto saida = midia.Saida(ctx, *pasta / "audio");
+  auto saida = midia.Saida(job, *pasta / "audio");
   if (!saida) return Falha(saida.error());
   const auto inicio = std::chrono::steady_clock::now();
-  auto extraido = midia.Extrair(ctx, t.Original, [&](double f) {
+  auto extraido = midia.Extrair(job, t.Original, [&](double f) {
     std::optional<double> estimativa;
     if (f > 0.01) {
       double decorrido = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
       estimativa = decorrido * (1 - f) / f;
     }
-    reportar(t.ID, ctx, "preparando", "", f, estimativa);
+    reportar(t.ID, job, "preparando", "", f, estimativa);
   }, t.Midia.DuracaoS, *saida);
   if (!extraido) return extraido;
   t.Preparado = saida->string();
   return checkpoint(t);
 }
 
-Resultado<void> Servico::enviar(RegistroTrabalho& t, const Ctx& ctx, const std::string& token) {
-  reportar(t.ID, ctx, "enviando", "", 0);
-  Cliente cliente(t.Servidor, token);
+Resultado<void> Servico::enviar(RegistroTrabalho& t, const Ctx& job, const std::string& tokenJob) {
+  reportar(t.ID, job, "enviando", "", 0);
+  Cliente cliente(t.Servidor, tokenJob);
   const Opcoes opcoes = OpcoesDe(t);
-  auto progresso = [&](double f) { reportar(t.ID, ctx, "enviando", "", f); };
-  auto remoto = cliente.EnviarRetomavel(ctx, [&](const std::string& id, std::int64_t offset, std::int64_t bytes) {
+  auto progresso = [&](double f) { reportar(t.ID, job, "enviando", "", f); };
+  auto remoto = cliente.EnviarRetomavel(job, [&](const std::string& id, std::int64_t offset, std::int64_t bytes) {
     t.Upload = UploadPersistido{id, offset, bytes};
     return checkpoint(t);
   }, t.Preparado, opcoes, t.Upload, progresso);
@@ -166,7 +172,7 @@ Resultado<void> Servico::enviar(RegistroTrabalho& t, const Ctx& ctx, const std::
     // Serviço sem envio retomável: manda o arquivo num pedido só, com o id do trabalho como chave.
     auto erroApi = ErroAPI::De(remoto.error());
     if (erroApi && (erroApi->Status == 404 || erroApi->Status == 405) && t.Upload.ID.empty())
-      remoto = cliente.Enviar(ctx, progresso, t.Preparado, opcoes, t.ID);
+      remoto = cliente.Enviar(job, progresso, t.Preparado, opcoes, t.ID);
   }
   if (!remoto) return Falha(remoto.error());
   t.Remoto = *remoto;
@@ -177,11 +183,11 @@ Resultado<void> Servico::enviar(RegistroTrabalho& t, const Ctx& ctx, const std::
   return {};
 }
 
-Resultado<void> Servico::salvarResultado(const RegistroTrabalho& t, const Documento& documento, const Ctx& ctx) {
+Resultado<void> Servico::salvarResultado(const RegistroTrabalho& t, const Documento& documento, const Ctx& job) {
   Resultado<void> gravado;
   {
     std::lock_guard trava(mu);
-    if (auto ok = ctx->Verificar(); !ok) return ok;
+    if (auto ok = job->Verificar(); !ok) return ok;
     if (!Repositorio(t.DocumentoPasta).Salvar(t.Original, documento)) return Falha(kNaoSalvou);
     for (auto& x : trabalhos) {
       if (x.ID != t.ID) continue;

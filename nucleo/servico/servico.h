@@ -87,13 +87,13 @@ class Servico {
 
   // Pipeline de um trabalho (pipeline.cpp).
   void processar(const RegistroTrabalho& trabalho, const Ctx& ctxTrabalho);
-  Resultado<void> etapas(RegistroTrabalho& t, const Ctx& ctx, const Configuracoes& cfg, const std::string& token);
-  Resultado<void> preparar(RegistroTrabalho& t, const Ctx& ctx, const Configuracoes& cfg);
-  Resultado<void> enviar(RegistroTrabalho& t, const Ctx& ctx, const std::string& token);
-  void reportar(const std::string& id, const Ctx& ctx, const std::string& estado, const std::string& mensagem,
+  Resultado<void> etapas(RegistroTrabalho& t, const Ctx& job, const Configuracoes& cfg, const std::string& tokenJob);
+  Resultado<void> preparar(RegistroTrabalho& t, const Ctx& job, const Configuracoes& cfg);
+  Resultado<void> enviar(RegistroTrabalho& t, const Ctx& job, const std::string& tokenJob);
+  void reportar(const std::string& id, const Ctx& job, const std::string& estado, const std::string& mensagem,
                 double fracao, std::optional<double> estimativa = std::nullopt);
   Resultado<void> checkpoint(const RegistroTrabalho& t);
-  Resultado<void> salvarResultado(const RegistroTrabalho& t, const Documento& documento, const Ctx& ctx);
+  Resultado<void> salvarResultado(const RegistroTrabalho& t, const Documento& documento, const Ctx& job);
   void adiarLimpeza(const RegistroTrabalho& t);
   // Tarefas de fundo: o trabalhador da fila e a manutenção das limpezas remotas.
   void trabalhador();
