@@ -64,7 +64,7 @@ class FilaTeste : public ::testing::Test {
   void SetUp() override {
     auto aberto = Servico::NovaSessao({raiz_, pasta_ / "dados", (pasta_ / "docs").string(), "https://s.exemplo.com", false,
                                   [this](const EstadoApp&) { ++notificacoes_; },
-                                  [this](Servico& s, const RegistroTrabalho& t, const Ctx& c) { (*proc_)(s, t, c); }});
+                                  [this](Servico& s, const RegistroTrabalho& t, const Ctx& c) { (*proc_)(s, t, c); }, ""});
     ASSERT_TRUE(aberto);
     servico_ = *aberto;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nucleo/api/opcoes.h"  // UploadPersistido
 #include "nucleo/documento/documento.h"
 
 namespace verbeta {
@@ -28,14 +29,6 @@ struct TrabalhoLocal {
   std::string DocumentoID;           // omitido quando vazio
   std::string Mensagem;              // omitida quando vazia
   bool operator==(const TrabalhoLocal&) const = default;
-};
-
-// Progresso de um envio retomável, para continuar depois de uma falha ou reinício.
-struct UploadPersistido {
-  std::string ID;
-  std::int64_t Offset = 0;
-  std::int64_t Bytes = 0;
-  bool operator==(const UploadPersistido&) const = default;
 };
 
 // O trabalho gravado no arquivo de estado: o que a interface vê e o que é preciso para continuá-lo.

@@ -21,28 +21,11 @@ void EscreverCamposLocais(EscritorJson& e, const TrabalhoLocal& t) {
   if (!t.Mensagem.empty()) e.Membro("mensagem"), e.Texto(t.Mensagem);
 }
 
-void Escrever(EscritorJson& e, const UploadPersistido& u) {
-  e.InicioObjeto();
-  e.Membro("id"), e.Texto(u.ID);
-  e.Membro("offset"), e.Inteiro(u.Offset);
-  e.Membro("bytes"), e.Inteiro(u.Bytes);
-  e.FimObjeto();
-}
-
 void Escrever(EscritorJson& e, const Limpeza& l) {
   e.InicioObjeto();
   e.Membro("servidor"), e.Texto(l.Servidor);
   e.Membro("id"), e.Texto(l.ID);
   e.FimObjeto();
-}
-
-Destino DestinoDe(UploadPersistido& u) {
-  return Destino::Objeto([&u](std::string_view n) {
-    if (MesmoNome(n, "id")) return Destino::Texto(u.ID);
-    if (MesmoNome(n, "offset")) return Destino::Inteiro(u.Offset);
-    if (MesmoNome(n, "bytes")) return Destino::Inteiro(u.Bytes);
-    return Destino::Ignorar();
-  });
 }
 
 Destino DestinoDe(Limpeza& l) {

@@ -51,6 +51,7 @@ Servico::Servico(const Parametros& p)
       dev(p.desenvolvimento),
       notificacao(p.notificacao),
       processador_(p.processador) {
+  token = p.token;
   config = Configuracoes{p.pastaDocumentos, p.servidor, "ffmpeg", "ffprobe"};
 }
 
@@ -133,6 +134,10 @@ Resultado<void> Servico::Configurar(const Configuracoes& nova) {
 }
 
 void Servico::Fechar() { ctx->Cancelar(); }
+
+std::string Servico::tokenParaLocked(const std::string& servidor) const {
+  return servidor == config.Servidor ? token : std::string();
+}
 
 std::string Servico::ID() { return NovoID(); }
 

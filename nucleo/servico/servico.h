@@ -39,6 +39,7 @@ class Servico {
     bool desenvolvimento = false;
     Notificacao notificacao;         // opcional
     Processador processador;         // opcional: vazio usa o pipeline
+    std::string token;               // token de acesso ao serviço; nunca gravado
   };
 
   static Resultado<std::shared_ptr<Servico>> NovaSessao(Parametros p);
@@ -81,7 +82,19 @@ class Servico {
   };
   std::optional<Reserva> reservarProximo();
   std::filesystem::path pastaDoDocumentoLocked(const std::string& documentoId) const;
+  // O token só vai ao serviço para o qual foi obtido: o das configurações atuais.
+  std::string tokenParaLocked(const std::string& servidor) const;
+
+  // Pipeline de um trabalho (pipeline.cpp).
   void processar(const RegistroTrabalho& trabalho, const Ctx& ctxTrabalho);
+  Resultado<void> etapas(RegistroTrabalho& t, const Ctx& job, const Configuracoes& cfg, const std::string& tokenJob);
+  Resultado<void> preparar(RegistroTrabalho& t, const Ctx& job, const Configuracoes& cfg);
+  Resultado<void> enviar(RegistroTrabalho& t, const Ctx& job, const std::string& tokenJob);
+  void reportar(const std::string& id, const Ctx& job, const std::string& estado, const std::string& mensagem,
+                double fracao, std::optional<double> estimativa = std::nullopt);
+  Resultado<void> checkpoint(const RegistroTrabalho& t);
+  Resultado<void> salvarResultado(const RegistroTrabalho& t, const Documento& documento, const Ctx& job);
+  void adiarLimpeza(const RegistroTrabalho& t);
   // Tarefas de fundo: o trabalhador da fila e a manutenção das limpezas remotas.
   void trabalhador();
   void manter();

@@ -1,6 +1,9 @@
 // Testes da sessão: abertura com e sem arquivo de estado, recuperação, endereços, configurações e notificação.
 #include "nucleo/servico/servico.h"
 
+#include <mutex>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "nucleo/servico/registros_json.h"
@@ -17,14 +20,31 @@ class SessaoTeste : public ::testing::Test {
  protected:
   Resultado<std::shared_ptr<Servico>> Abrir(bool dev = false, std::string servidor = kServidor) {
     return Servico::NovaSessao({raiz_, pasta_ / "dados", (pasta_ / "Documentos").string(), servidor, dev,
-                                [this](const EstadoApp& e) { notificados_.push_back(e); }, {}});
+                                [this](const EstadoApp& e) {
+                                  std::lock_guard trava(mu_);
+                                  notificados_.push_back(e);
+                                }, {}, ""});
   }
   void EscreverEstado(std::string_view texto) { teste::EscreverArquivo(pasta_ / "dados" / "estado.json", texto); }
   std::string LerEstado() { return teste::LerArquivo(pasta_ / "dados" / "estado.json"); }
 
   Ctx raiz_ = Contexto::Raiz();
   teste::PastaTemporaria pasta_;
-  std::vector<EstadoApp> notificados_;
+  // Espera o envio do estado que a manutenção faz ao abrir a sessão e devolve quantos houve.
+  std::size_t EsperarNotificacoes(std::size_t minimo) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard trava(mu_);
+        if (notificados_.size() >= minimo) return notificados_.size();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::lock_guard trava(mu_);
+    return notificados_.size();
+  }
+
+  std::mutex mu_;
+  std::vector<EstadoApp> notificados_;  // guardado por mu_
 };
 
 TEST_F(SessaoTeste, PrimeiraAberturaUsaPadroesENaoGravaNada) {
@@ -35,8 +55,9 @@ TEST_F(SessaoTeste, PrimeiraAberturaUsaPadroesENaoGravaNada) {
   EXPECT_EQ(estado.Configuracoes, (Configuracoes{(pasta_ / "Documentos").string(), kServidor, "ffmpeg", "ffprobe"}));
   EXPECT_FALSE(estado.Desenvolvimento);
   EXPECT_FALSE(fs::exists(pasta_ / "dados"));
-  (*s)->emitir();
-  ASSERT_EQ(notificados_.size(), 1u);
+  // O estado é enviado uma vez logo depois da abertura.
+  ASSERT_EQ(EsperarNotificacoes(1), 1u);
+  std::lock_guard trava(mu_);
   EXPECT_EQ(*CodificarEstado(notificados_[0]),
             std::string(R"({"trabalhos":[],"configuracoes":{"pastaDocumentos":")") + (pasta_ / "Documentos").string() +
                 R"(","servidor":"https://transcricao.exemplo.com.br/v1","ffmpeg":"ffmpeg","ffprobe":"ffprobe"},)"
@@ -125,6 +146,7 @@ TEST_F(SessaoTeste, ConfigurarValidaCriaAPastaEPersiste) {
   auto s = Abrir();
   ASSERT_TRUE(s);
   auto& sessao = **s;
+  const auto notificacoes = EsperarNotificacoes(1);
   auto relativo = sessao.Configurar({"Documentos/Verbeta", kServidor, "ffmpeg", "ffprobe"});
   EXPECT_EQ(relativo.error().texto(), "Escolha uma pasta com caminho completo para os documentos.");
   teste::EscreverArquivo(pasta_ / "arquivo", "x");
@@ -140,7 +162,8 @@ TEST_F(SessaoTeste, ConfigurarValidaCriaAPastaEPersiste) {
   EXPECT_EQ(LerEstado(), R"({"trabalhos":[],"config":{"pastaDocumentos":")" + docs +
                              R"(","servidor":"https://transcricao.exemplo.com.br/v1","ffmpeg":"ffmpeg","ffprobe":"ffprobe"},)"
                              R"("limpezas":[]})");
-  EXPECT_TRUE(notificados_.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(EsperarNotificacoes(notificacoes), notificacoes);  // Configurar não notifica
 }
 
 TEST_F(SessaoTeste, ConfigurarEmDesenvolvimentoUsaEnderecoEProgramasDoArgumento) {

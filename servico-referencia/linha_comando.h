@@ -1,0 +1,21 @@
+// Leitura da linha de comando do serviço de referência.
+//
+//   servico-referencia [--porta N] [--pasta DIR] [--prefixo /CAMINHO] [--fila N] [--passos N] [--falha REGRA]...
+//
+// O token exigido dos clientes vem da variável de ambiente VBT_SERVICO_TOKEN (nunca da linha de comando,
+// que outros usuários da máquina veem); sem ela, o serviço aceita qualquer cliente.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "nucleo/base/erro.h"
+#include "servico-referencia/servico.h"
+
+namespace verbeta::referencia {
+
+extern const char* const kUsoServico;
+
+Resultado<ConfigServico> LerLinhaComando(const std::vector<std::string>& argumentos, const char* token);
+
+}  // namespace verbeta::referencia

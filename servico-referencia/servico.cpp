@@ -1,0 +1,306 @@
+// Início e parada do serviço de referência, o atendimento comum a todas as rotas e o endpoint de controle.
+#include "servico-referencia/servico.h"
+
+#include <cstdlib>
+#include <regex>
+
+#include "nucleo/json/escritor.h"
+#include "servico-referencia/conexao.h"
+#include "servico-referencia/servico_impl.h"
+
+namespace verbeta::referencia {
+
+using Impl = ServicoReferencia::Impl;
+
+namespace {
+
+constexpr const char* kCabecalhosRegistrados[] = {"Authorization", "Content-Type",      "Upload-Offset",
+                                                  "Idempotency-Key", "Content-Length", "Transfer-Encoding"};
+
+// Comparação que não revela pelo tempo quantos caracteres do token conferem.
+bool MesmoToken(std::string_view recebido, std::string_view esperado) {
+  if (recebido.size() != esperado.size()) return false;
+  unsigned diferenca = 0;
+  for (std::size_t i = 0; i < recebido.size(); ++i)
+    diferenca |= static_cast<unsigned char>(recebido[i]) ^ static_cast<unsigned char>(esperado[i]);
+  return diferenca == 0;
+}
+
+
+}  // namespace
+
+bool LerCorpo(const httplib::ContentReader& ler, std::string& corpo, std::size_t limite) {
+  bool cabe = true;
+  bool lido = ler([&](const char* dados, std::size_t n) {
+    if (corpo.size() + n > limite) cabe = false;
+    if (cabe) corpo.append(dados, n);
+    return true;
+  });
+  return lido && cabe;
+}
+
+std::string CorpoErro(const std::string& codigo, const std::string& mensagem) {
+  json::EscritorJson e;
+  e.InicioObjeto();
+  e.Membro("erro"), e.InicioObjeto();
+  e.Membro("codigo"), e.Texto(codigo);
+  e.Membro("mensagem"), e.Texto(mensagem);
+  e.FimObjeto();
+  e.FimObjeto();
+  return e.Terminar().value_or("{}");
+}
+
+Impl::Atendimento::Atendimento(Impl& impl, const httplib::Request& req, httplib::Response& res, std::string rota)
+    : impl_(impl), req_(req), res_(res) {
+  registro.metodo = req.method;
+  registro.caminho = req.path;
+  registro.rota = std::move(rota);
+  for (const char* nome : kCabecalhosRegistrados) {
+    if (req.has_header(nome)) registro.cabecalhos[nome] = req.get_header_value(nome);
+  }
+}
+
+Impl::Atendimento::~Atendimento() {
+  registro.status = derrubado_ ? 0 : res_.status;
+  std::lock_guard trava(impl_.muPedidos);
+  impl_.pedidos.push_back(std::move(registro));
+}
+
+void Impl::Atendimento::Descartar(const httplib::ContentReader* ler) {
+  if (!ler) return;
+  (*ler)([this](const char*, std::size_t n) {
+    registro.bytesCorpo += static_cast<std::int64_t>(n);
+    return true;
+  });
+}
+
+void Impl::Atendimento::Derrubar() {
+  derrubado_ = true;
+  DerrubarConexao(req_.local_port, req_.remote_port);
+}
+
+bool Impl::Atendimento::Preparar(const httplib::ContentReader* ler) {
+  if (!impl_.config.token.empty() &&
+      !MesmoToken(req_.get_header_value("Authorization"), "Bearer " + impl_.config.token)) {
+    Descartar(ler);
+    Erro(401, "nao_autorizado", "Acesso não autorizado.");
+    return false;
+  }
+  falha = impl_.falhas.Consumir(registro.rota, false);
+  if (!falha) return true;
+  switch (falha->acao) {
+    case AcaoFalha::Lento:
+      impl_.parando->Esperar(std::chrono::milliseconds(falha->valor));
+      falha.reset();
+      return true;
+    case AcaoFalha::Status:
+      Descartar(ler);
+      Erro(falha->status, "falha_simulada", "Falha simulada com status " + std::to_string(falha->status) + ".");
+      return false;
+    case AcaoFalha::Derrubar:
+      // Com corpo e um número de bytes, a rota derruba depois de recebê-los.
+      if (ler && falha->valor > 0) return true;
+      Derrubar();
+      return false;
+    case AcaoFalha::Vazio:
+    case AcaoFalha::Html:
+    case AcaoFalha::Cortado:
+    case AcaoFalha::ErroTrabalho:
+      return true;
+  }
+  return true;
+}
+
+void Impl::Atendimento::Erro(int status, const std::string& codigo, const std::string& mensagem) {
+  res_.status = status;
+  if (status >= 300 && status < 400) {
+    // Um redirecionamento para fora do serviço: o cliente não deve segui-lo.
+    res_.set_header("Location", "http://127.0.0.1:1/desvio");
+    return;
+  }
+  res_.set_content(CorpoErro(codigo, mensagem), "application/json");
+}
+
+void Impl::Atendimento::Json(int status, std::string corpo) {
+  res_.status = status;
+  if (!falha) return res_.set_content(corpo, "application/json");
+  switch (falha->acao) {
+    case AcaoFalha::Vazio: return;
+    case AcaoFalha::Html:
+      return res_.set_content("<!DOCTYPE html><html><body><h1>Em manutenção</h1></body></html>", "text/html");
+    case AcaoFalha::Cortado: {
+      auto texto = std::make_shared<std::string>(std::move(corpo));
+      res_.set_content_provider(texto->size(), "application/json",
+                                [texto](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                  sink.write(texto->data(), texto->size() / 2);
+                                  return false;
+                                });
+      return;
+    }
+    case AcaoFalha::Status:
+    case AcaoFalha::Lento:
+    case AcaoFalha::Derrubar:
+    case AcaoFalha::ErroTrabalho: return res_.set_content(corpo, "application/json");
+  }
+}
+
+void Impl::Atendimento::Offset(int status, std::int64_t offset) {
+  res_.status = status;
+  if (!falha || falha->acao != AcaoFalha::Vazio) res_.set_header("Upload-Offset", std::to_string(offset));
+}
+
+void Impl::RegistrarRotas() {
+  // Cada conexão aberta prende um fio; com poucos, testes com pedidos lentos esperariam uns pelos outros.
+  // O servidor toma posse da fila criada aqui.
+  srv.new_task_queue = [] { return new httplib::ThreadPool(16); };
+  // Caminhos desconhecidos são recusados antes que o servidor leia o corpo deles para a memória.
+  srv.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    auto conhecida = MetodosDaRota(req.path);
+    if (conhecida && (", " + *conhecida + ",").find(", " + req.method + ",") != std::string::npos)
+      return httplib::Server::HandlerResponse::Unhandled;
+    if (conhecida) {
+      res.status = 405;
+      res.set_header("Allow", *conhecida);
+      res.set_content(CorpoErro("metodo_nao_permitido", "Método não permitido."), "application/json");
+    } else {
+      res.status = 404;
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  srv.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty() || res.status < 400) return httplib::Server::HandlerResponse::Unhandled;
+    res.set_content(CorpoErro(res.status == 404 ? "nao_encontrado" : "requisicao_invalida",
+                              res.status == 404 ? "Endereço não encontrado." : "Pedido inválido."),
+                    "application/json");
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  RotasEnvio();
+  RotasTrabalho();
+  RotasControle();
+}
+
+std::optional<std::string> Impl::MetodosDaRota(const std::string& caminho) const {
+  static const std::regex kEnvio("/v1/uploads/[^/]+"), kConcluir("/v1/uploads/[^/]+/concluir"),
+      kTrabalho("/v1/transcricoes/[^/]+");
+  if (caminho == "/_controle/falhas") return "POST, DELETE";
+  if (caminho == "/_controle/pedidos") return "GET";
+  if (!caminho.starts_with(config.prefixo)) return std::nullopt;
+  std::string resto = caminho.substr(config.prefixo.size());
+  if (resto == "/v1/uploads" || resto == "/v1/transcricoes") return "POST";
+  if (std::regex_match(resto, kConcluir)) return "POST";
+  if (std::regex_match(resto, kEnvio)) return "HEAD, GET, PATCH";
+  if (std::regex_match(resto, kTrabalho)) return "GET, DELETE";
+  return std::nullopt;
+}
+
+void Impl::RotasControle() {
+  auto autorizado = [this](const httplib::Request& req) {
+    return config.token.empty() || MesmoToken(req.get_header_value("Authorization"), "Bearer " + config.token);
+  };
+  srv.Post("/_controle/falhas",
+           [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
+             std::string corpo;
+             bool lido = LerCorpo(ler, corpo, 64 * 1024);
+             if (!autorizado(req)) return void(res.status = 401);
+             if (!lido) return void(res.status = 413);
+             std::vector<RegraFalha> novas;
+             std::size_t i = 0;
+             while (i < corpo.size()) {
+               std::size_t fim = std::min(corpo.find('\n', i), corpo.size());
+               std::string linha = corpo.substr(i, fim - i);
+               i = fim + 1;
+               while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
+               if (linha.empty()) continue;
+               auto regra = LerRegraFalha(linha);
+               if (!regra) {
+                 res.status = 400;
+                 return res.set_content(CorpoErro("regra_invalida", regra.error().texto()), "application/json");
+               }
+               novas.push_back(*regra);
+             }
+             for (auto& r : novas) falhas.Acrescentar(std::move(r));
+             res.status = 204;
+           });
+  srv.Delete("/_controle/falhas",
+             [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
+               std::string corpo;
+               LerCorpo(ler, corpo, 0);
+               if (!autorizado(req)) return void(res.status = 401);
+               falhas.Limpar();
+               res.status = 204;
+             });
+  srv.Get("/_controle/pedidos", [this, autorizado](const httplib::Request& req, httplib::Response& res) {
+    if (!autorizado(req)) return void(res.status = 401);
+    json::EscritorJson e;
+    e.InicioLista();
+    std::lock_guard trava(muPedidos);
+    for (const auto& p : pedidos) {
+      e.InicioObjeto();
+      e.Membro("metodo"), e.Texto(p.metodo);
+      e.Membro("caminho"), e.Texto(p.caminho);
+      e.Membro("rota"), e.Texto(p.rota);
+      e.Membro("cabecalhos"), e.MapaTexto(p.cabecalhos);
+      e.Membro("partes"), e.ListaTexto(p.partes);
+      e.Membro("bytesCorpo"), e.Inteiro(p.bytesCorpo);
+      e.Membro("status"), e.Inteiro(p.status);
+      e.FimObjeto();
+    }
+    e.FimLista();
+    res.set_content(e.Terminar().value_or("[]"), "application/json");
+  });
+}
+
+Resultado<std::unique_ptr<ServicoReferencia>> ServicoReferencia::Iniciar(ConfigServico config) {
+  auto impl = std::make_unique<Impl>(std::move(config));
+  std::error_code ec;
+  if (impl->config.pasta.empty()) {
+    std::string modelo = (std::filesystem::temp_directory_path(ec) / "servico-referencia-XXXXXX").string();
+    if (!mkdtemp(modelo.data())) return Falha(ErroSistema(errno, "mkdtemp", modelo));
+    impl->pastaTemporaria = modelo;
+    impl->config.pasta = modelo;
+  }
+  try {
+    impl->armazem = std::make_unique<Armazem>(impl->config.pasta, impl->config.fila, impl->config.passos);
+  } catch (const std::filesystem::filesystem_error& e) {
+    return Falha(Erro::Sistema(e.what()));
+  }
+  for (const auto& r : impl->config.falhas) impl->falhas.Acrescentar(r);
+  impl->RegistrarRotas();
+  impl->porta = impl->config.porta == 0 ? impl->srv.bind_to_any_port("127.0.0.1")
+                                        : (impl->srv.bind_to_port("127.0.0.1", impl->config.porta) ? impl->config.porta : -1);
+  if (impl->porta <= 0) return Falha("Não foi possível abrir a porta " + std::to_string(impl->config.porta) + ".");
+  Impl* p = impl.get();
+  impl->fio = std::jthread([p] { p->srv.listen_after_bind(); });
+  while (!impl->srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return std::unique_ptr<ServicoReferencia>(new ServicoReferencia(std::move(impl)));
+}
+
+ServicoReferencia::ServicoReferencia(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ServicoReferencia::~ServicoReferencia() { Parar(); }
+
+void ServicoReferencia::Parar() {
+  impl_->parando->Cancelar();
+  impl_->srv.stop();
+  if (impl_->fio.joinable()) impl_->fio.join();
+  if (!impl_->pastaTemporaria.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(impl_->pastaTemporaria, ec);
+    impl_->pastaTemporaria.clear();
+  }
+}
+
+std::string ServicoReferencia::Endereco() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->porta) + impl_->config.prefixo;
+}
+
+int ServicoReferencia::Porta() const { return impl_->porta; }
+
+Falhas& ServicoReferencia::falhas() { return impl_->falhas; }
+
+std::vector<PedidoRecebido> ServicoReferencia::Pedidos() const {
+  std::lock_guard trava(impl_->muPedidos);
+  return impl_->pedidos;
+}
+
+}  // namespace verbeta::referencia
