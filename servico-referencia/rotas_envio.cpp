@@ -47,7 +47,7 @@ void ServicoReferencia::Impl::RotasEnvio() {
              Atendimento a(*this, req, res, "criar");
              if (!a.Preparar(&ler)) return;
              std::string corpo;
-             bool lido = LerCorpo(ler, corpo, kMaiorJson);
+             bool lido = LerCorpo(req, ler, corpo, kMaiorJson);
              a.registro.bytesCorpo = static_cast<std::int64_t>(corpo.size());
              if (!lido) return a.Erro(413, "corpo_grande_demais", "O pedido passa de 64 KiB.");
              std::int64_t bytes = -1;

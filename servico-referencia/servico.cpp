@@ -29,14 +29,18 @@ bool MesmoToken(std::string_view recebido, std::string_view esperado) {
 
 }  // namespace
 
-bool LerCorpo(const httplib::ContentReader& ler, std::string& corpo, std::size_t limite) {
+bool LerCorpo(const httplib::Request& req, const httplib::ContentReader& ler, std::string& corpo, std::size_t limite) {
   bool cabe = true;
-  bool lido = ler([&](const char* dados, std::size_t n) {
+  auto guardar = [&](const char* dados, std::size_t n) {
     if (corpo.size() + n > limite) cabe = false;
     if (cabe) corpo.append(dados, n);
     return true;
-  });
-  return lido && cabe;
+  };
+  if (req.is_multipart_form_data()) {
+    ler([](const httplib::MultipartFormData&) { return true; }, guardar);
+    return false;
+  }
+  return ler(guardar) && cabe;
 }
 
 std::string CorpoErro(const std::string& codigo, const std::string& mensagem) {
@@ -68,10 +72,16 @@ Impl::Atendimento::~Atendimento() {
 
 void Impl::Atendimento::Descartar(const httplib::ContentReader* ler) {
   if (!ler) return;
-  (*ler)([this](const char*, std::size_t n) {
+  auto contar = [this](const char*, std::size_t n) {
     registro.bytesCorpo += static_cast<std::int64_t>(n);
     return true;
-  });
+  };
+  // O servidor só entrega um corpo multipart pelo leitor de partes.
+  if (req_.is_multipart_form_data()) {
+    (*ler)([](const httplib::MultipartFormData&) { return true; }, contar);
+  } else {
+    (*ler)(contar);
+  }
 }
 
 void Impl::Atendimento::Derrubar() {
@@ -200,7 +210,7 @@ void Impl::RotasControle() {
   srv.Post("/_controle/falhas",
            [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
              std::string corpo;
-             bool lido = LerCorpo(ler, corpo, 64 * 1024);
+             bool lido = LerCorpo(req, ler, corpo, 64 * 1024);
              if (!autorizado(req)) return void(res.status = 401);
              if (!lido) return void(res.status = 413);
              std::vector<RegraFalha> novas;
@@ -224,7 +234,7 @@ void Impl::RotasControle() {
   srv.Delete("/_controle/falhas",
              [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
                std::string corpo;
-               LerCorpo(ler, corpo, 0);
+               LerCorpo(req, ler, corpo, 0);
                if (!autorizado(req)) return void(res.status = 401);
                falhas.Limpar();
                res.status = 204;

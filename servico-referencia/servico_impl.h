@@ -13,8 +13,9 @@
 
 namespace verbeta::referencia {
 
-// Lê o corpo inteiro quando cabe em `limite` (o resto é descartado); false quando passa dele ou a leitura falha.
-bool LerCorpo(const httplib::ContentReader& ler, std::string& corpo, std::size_t limite);
+// Lê o corpo inteiro quando cabe em `limite` (o resto é descartado); false quando passa dele, a leitura falha
+// ou o corpo é multipart (que nenhuma rota de JSON aceita).
+bool LerCorpo(const httplib::Request& req, const httplib::ContentReader& ler, std::string& corpo, std::size_t limite);
 // O corpo de erro do serviço: {"erro":{"codigo":...,"mensagem":...}}.
 std::string CorpoErro(const std::string& codigo, const std::string& mensagem);
 
