@@ -65,7 +65,8 @@ Impl::Atendimento::Atendimento(Impl& impl, const httplib::Request& req, httplib:
 }
 
 Impl::Atendimento::~Atendimento() {
-  registro.status = derrubado_ ? 0 : res_.status;
+  if (registrado_) return;
+  registro.status = res_.status;
   std::lock_guard trava(impl_.muPedidos);
   impl_.pedidos.push_back(std::move(registro));
 }
@@ -85,7 +86,13 @@ void Impl::Atendimento::Descartar(const httplib::ContentReader* ler) {
 }
 
 void Impl::Atendimento::Derrubar() {
-  derrubado_ = true;
+  // Registrado antes da queda: quem vê a conexão cair já encontra o pedido na lista.
+  registro.status = 0;
+  {
+    std::lock_guard trava(impl_.muPedidos);
+    impl_.pedidos.push_back(registro);
+  }
+  registrado_ = true;
   DerrubarConexao(req_.local_port, req_.remote_port);
 }
 

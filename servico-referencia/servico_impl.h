@@ -48,7 +48,7 @@ class ServicoReferencia::Impl {
     Impl& impl_;
     const httplib::Request& req_;
     httplib::Response& res_;
-    bool derrubado_ = false;
+    bool registrado_ = false;
   };
 
   explicit Impl(ConfigServico c) : config(std::move(c)) {}
