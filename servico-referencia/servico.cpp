@@ -1,4 +1,4 @@
-// Início e parada do serviço de referência, o atendimento comum a todas as rotas e o endpoint de controle.
+// Início e parada do serviço de referência e o atendimento comum a todas as rotas.
 #include "servico-referencia/servico.h"
 
 #include <cstdlib>
@@ -17,17 +17,20 @@ namespace {
 constexpr const char* kCabecalhosRegistrados[] = {"Authorization", "Content-Type",      "Upload-Offset",
                                                   "Idempotency-Key", "Content-Length", "Transfer-Encoding"};
 
-// Comparação que não revela pelo tempo quantos caracteres do token conferem.
-bool MesmoToken(std::string_view recebido, std::string_view esperado) {
+
+
+}  // namespace
+
+bool TokenAceito(const ConfigServico& config, const httplib::Request& req) {
+  if (config.token.empty()) return true;
+  // Comparação que não revela pelo tempo quantos caracteres do token conferem.
+  const std::string recebido = req.get_header_value("Authorization"), esperado = "Bearer " + config.token;
   if (recebido.size() != esperado.size()) return false;
   unsigned diferenca = 0;
   for (std::size_t i = 0; i < recebido.size(); ++i)
     diferenca |= static_cast<unsigned char>(recebido[i]) ^ static_cast<unsigned char>(esperado[i]);
   return diferenca == 0;
 }
-
-
-}  // namespace
 
 bool LerCorpo(const httplib::Request& req, const httplib::ContentReader& ler, std::string& corpo, std::size_t limite) {
   bool cabe = true;
@@ -97,8 +100,7 @@ void Impl::Atendimento::Derrubar() {
 }
 
 bool Impl::Atendimento::Preparar(const httplib::ContentReader* ler) {
-  if (!impl_.config.token.empty() &&
-      !MesmoToken(req_.get_header_value("Authorization"), "Bearer " + impl_.config.token)) {
+  if (!TokenAceito(impl_.config, req_)) {
     Descartar(ler);
     Erro(401, "nao_autorizado", "Acesso não autorizado.");
     return false;
@@ -208,63 +210,6 @@ std::optional<std::string> Impl::MetodosDaRota(const std::string& caminho) const
   if (std::regex_match(resto, kEnvio)) return "HEAD, GET, PATCH";
   if (std::regex_match(resto, kTrabalho)) return "GET, DELETE";
   return std::nullopt;
-}
-
-void Impl::RotasControle() {
-  auto autorizado = [this](const httplib::Request& req) {
-    return config.token.empty() || MesmoToken(req.get_header_value("Authorization"), "Bearer " + config.token);
-  };
-  srv.Post("/_controle/falhas",
-           [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
-             std::string corpo;
-             bool lido = LerCorpo(req, ler, corpo, 64 * 1024);
-             if (!autorizado(req)) return void(res.status = 401);
-             if (!lido) return void(res.status = 413);
-             std::vector<RegraFalha> novas;
-             std::size_t i = 0;
-             while (i < corpo.size()) {
-               std::size_t fim = std::min(corpo.find('\n', i), corpo.size());
-               std::string linha = corpo.substr(i, fim - i);
-               i = fim + 1;
-               while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
-               if (linha.empty()) continue;
-               auto regra = LerRegraFalha(linha);
-               if (!regra) {
-                 res.status = 400;
-                 return res.set_content(CorpoErro("regra_invalida", regra.error().texto()), "application/json");
-               }
-               novas.push_back(*regra);
-             }
-             for (auto& r : novas) falhas.Acrescentar(std::move(r));
-             res.status = 204;
-           });
-  srv.Delete("/_controle/falhas",
-             [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
-               std::string corpo;
-               LerCorpo(req, ler, corpo, 0);
-               if (!autorizado(req)) return void(res.status = 401);
-               falhas.Limpar();
-               res.status = 204;
-             });
-  srv.Get("/_controle/pedidos", [this, autorizado](const httplib::Request& req, httplib::Response& res) {
-    if (!autorizado(req)) return void(res.status = 401);
-    json::EscritorJson e;
-    e.InicioLista();
-    std::lock_guard trava(muPedidos);
-    for (const auto& p : pedidos) {
-      e.InicioObjeto();
-      e.Membro("metodo"), e.Texto(p.metodo);
-      e.Membro("caminho"), e.Texto(p.caminho);
-      e.Membro("rota"), e.Texto(p.rota);
-      e.Membro("cabecalhos"), e.MapaTexto(p.cabecalhos);
-      e.Membro("partes"), e.ListaTexto(p.partes);
-      e.Membro("bytesCorpo"), e.Inteiro(p.bytesCorpo);
-      e.Membro("status"), e.Inteiro(p.status);
-      e.FimObjeto();
-    }
-    e.FimLista();
-    res.set_content(e.Terminar().value_or("[]"), "application/json");
-  });
 }
 
 Resultado<std::unique_ptr<ServicoReferencia>> ServicoReferencia::Iniciar(ConfigServico config) {

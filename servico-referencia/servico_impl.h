@@ -16,6 +16,8 @@ namespace verbeta::referencia {
 // Lê o corpo inteiro quando cabe em `limite` (o resto é descartado); false quando passa dele, a leitura falha
 // ou o corpo é multipart (que nenhuma rota de JSON aceita).
 bool LerCorpo(const httplib::Request& req, const httplib::ContentReader& ler, std::string& corpo, std::size_t limite);
+// Se o pedido traz o token exigido (sempre, quando não há token).
+bool TokenAceito(const ConfigServico& config, const httplib::Request& req);
 // O corpo de erro do serviço: {"erro":{"codigo":...,"mensagem":...}}.
 std::string CorpoErro(const std::string& codigo, const std::string& mensagem);
 
