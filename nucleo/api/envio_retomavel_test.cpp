@@ -189,6 +189,24 @@ TEST(EnvioRetomavel, EnvioQueOServicoEsqueceuRecomecaUmaVezEUmNovoNaoRecomeca) {
   EXPECT_EQ(persistencia.chamadas.size(), 1u);
 }
 
+TEST(EnvioRetomavel, ServicoSemEnvioRetomavelResponde404Ou405NaCriacao) {
+  for (const char* regra : {"criar:404", "criar:405"}) {
+    SCOPED_TRACE(regra);
+    Referencia ref;
+    ref.Falhas({regra});
+    auto arquivo = teste::ArquivoConhecido(ref.pasta / "audio.ogg", 3000);
+    Persistencia persistencia;
+    auto r = Cliente(ref.servico->Endereco(), "")
+                 .EnviarRetomavel(Contexto::Raiz(), persistencia.Fn(), arquivo, kOpcoes, {}, {});
+    ASSERT_FALSE(r);
+    auto api = ErroAPI::De(r.error());
+    ASSERT_TRUE(api);
+    EXPECT_EQ(api->Status, std::stoi(std::string(regra).substr(6)));
+    EXPECT_TRUE(persistencia.chamadas.empty());  // nenhum id: o pipeline pode recorrer ao envio único
+    EXPECT_EQ(ref.servico->Pedidos().size(), 1u);
+  }
+}
+
 TEST(EnvioRetomavel, ParteRecusadaOuQuedaNoMeioRetomamDoOffsetConfirmado) {
   struct Caso {
     const char* regra;
