@@ -174,3 +174,5 @@ BENCHMARK(CurlDataBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 }  // namespace
 }  // namespace verbeta
+
+BENCHMARK_MAIN();

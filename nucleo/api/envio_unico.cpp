@@ -7,8 +7,8 @@
 
 #include "nucleo/api/cliente.h"
 #include "nucleo/api/multipart.h"
-#include "nucleo/api/progresso_writer.h"
 #include "nucleo/api/tubo.h"
+#include "nucleo/midia/progresso_writer.h"
 
 namespace verbeta {
 
@@ -35,7 +35,7 @@ Resultado<void> EscreverCorpo(const Ctx& ctx, EscritorMultipart& corpo, const st
 
   if (auto ok = corpo.Campo("opcoes", opcoes); !ok) return ok;
   if (auto ok = corpo.Arquivo("audio", arquivo.filename().string(), TipoAudio(arquivo)); !ok) return ok;
-  progressoWriter contador{.contagem = 0, .total = tamanho, .callback = progresso};
+  progressoWriter contador(tamanho, progresso);
   std::vector<char> bloco(kBloco);
   for (;;) {
     if (auto ok = ctx->Verificar(); !ok) return ok;
