@@ -47,7 +47,7 @@ void ServicoReferencia::Impl::RotasEnvio() {
              Atendimento a(*this, req, res, "criar");
              if (!a.Preparar(&ler)) return;
              std::string corpo;
-             bool lido = LerCorpo(ler, corpo, kMaiorJson);
+             bool lido = LerCorpo(req, ler, corpo, kMaiorJson);
              a.registro.bytesCorpo = static_cast<std::int64_t>(corpo.size());
              if (!lido) return a.Erro(413, "corpo_grande_demais", "O pedido passa de 64 KiB.");
              std::int64_t bytes = -1;
@@ -92,14 +92,9 @@ void ServicoReferencia::Impl::RotasEnvio() {
                 a.Descartar(&ler);
                 return a.Erro(envio.error());
               }
-              struct Liberar {
-                Armazem& armazem;
-                const std::string& id;
-                ~Liberar() { armazem.LiberarParte(id); }
-              } liberar{*armazem, id};
-
               int fd = ::open(envio->arquivo.c_str(), O_WRONLY | O_CLOEXEC);
               if (fd < 0) {
+                armazem->LiberarParte(id);
                 a.Descartar(&ler);
                 return a.Erro(500, "armazenamento", "Não foi possível gravar a parte.");
               }
@@ -125,6 +120,8 @@ void ServicoReferencia::Impl::RotasEnvio() {
                 return !derrubar;
               });
               ::close(fd);
+              // Liberado antes de responder ou derrubar: o cliente pode mandar a próxima parte na hora.
+              armazem->LiberarParte(id);
               a.registro.bytesCorpo = recebidos;
               if (derrubar) return a.Derrubar();
               if (excedeu) return a.Erro(413, "parte_grande_demais", "A parte passa do tamanho do envio.");

@@ -1,4 +1,4 @@
-// Início e parada do serviço de referência, o atendimento comum a todas as rotas e o endpoint de controle.
+// Início e parada do serviço de referência e o atendimento comum a todas as rotas.
 #include "servico-referencia/servico.h"
 
 #include <cstdlib>
@@ -17,8 +17,14 @@ namespace {
 constexpr const char* kCabecalhosRegistrados[] = {"Authorization", "Content-Type",      "Upload-Offset",
                                                   "Idempotency-Key", "Content-Length", "Transfer-Encoding"};
 
-// Comparação que não revela pelo tempo quantos caracteres do token conferem.
-bool MesmoToken(std::string_view recebido, std::string_view esperado) {
+
+
+}  // namespace
+
+bool TokenAceito(const ConfigServico& config, const httplib::Request& req) {
+  if (config.token.empty()) return true;
+  // Comparação que não revela pelo tempo quantos caracteres do token conferem.
+  const std::string recebido = req.get_header_value("Authorization"), esperado = "Bearer " + config.token;
   if (recebido.size() != esperado.size()) return false;
   unsigned diferenca = 0;
   for (std::size_t i = 0; i < recebido.size(); ++i)
@@ -26,17 +32,18 @@ bool MesmoToken(std::string_view recebido, std::string_view esperado) {
   return diferenca == 0;
 }
 
-
-}  // namespace
-
-bool LerCorpo(const httplib::ContentReader& ler, std::string& corpo, std::size_t limite) {
+bool LerCorpo(const httplib::Request& req, const httplib::ContentReader& ler, std::string& corpo, std::size_t limite) {
   bool cabe = true;
-  bool lido = ler([&](const char* dados, std::size_t n) {
+  auto guardar = [&](const char* dados, std::size_t n) {
     if (corpo.size() + n > limite) cabe = false;
     if (cabe) corpo.append(dados, n);
     return true;
-  });
-  return lido && cabe;
+  };
+  if (req.is_multipart_form_data()) {
+    ler([](const httplib::MultipartFormData&) { return true; }, guardar);
+    return false;
+  }
+  return ler(guardar) && cabe;
 }
 
 std::string CorpoErro(const std::string& codigo, const std::string& mensagem) {
@@ -61,27 +68,39 @@ Impl::Atendimento::Atendimento(Impl& impl, const httplib::Request& req, httplib:
 }
 
 Impl::Atendimento::~Atendimento() {
-  registro.status = derrubado_ ? 0 : res_.status;
+  if (registrado_) return;
+  registro.status = res_.status;
   std::lock_guard trava(impl_.muPedidos);
   impl_.pedidos.push_back(std::move(registro));
 }
 
 void Impl::Atendimento::Descartar(const httplib::ContentReader* ler) {
   if (!ler) return;
-  (*ler)([this](const char*, std::size_t n) {
+  auto contar = [this](const char*, std::size_t n) {
     registro.bytesCorpo += static_cast<std::int64_t>(n);
     return true;
-  });
+  };
+  // O servidor só entrega um corpo multipart pelo leitor de partes.
+  if (req_.is_multipart_form_data()) {
+    (*ler)([](const httplib::MultipartFormData&) { return true; }, contar);
+  } else {
+    (*ler)(contar);
+  }
 }
 
 void Impl::Atendimento::Derrubar() {
-  derrubado_ = true;
+  // Registrado antes da queda: quem vê a conexão cair já encontra o pedido na lista.
+  registro.status = 0;
+  {
+    std::lock_guard trava(impl_.muPedidos);
+    impl_.pedidos.push_back(registro);
+  }
+  registrado_ = true;
   DerrubarConexao(req_.local_port, req_.remote_port);
 }
 
 bool Impl::Atendimento::Preparar(const httplib::ContentReader* ler) {
-  if (!impl_.config.token.empty() &&
-      !MesmoToken(req_.get_header_value("Authorization"), "Bearer " + impl_.config.token)) {
+  if (!TokenAceito(impl_.config, req_)) {
     Descartar(ler);
     Erro(401, "nao_autorizado", "Acesso não autorizado.");
     return false;
@@ -191,63 +210,6 @@ std::optional<std::string> Impl::MetodosDaRota(const std::string& caminho) const
   if (std::regex_match(resto, kEnvio)) return "HEAD, GET, PATCH";
   if (std::regex_match(resto, kTrabalho)) return "GET, DELETE";
   return std::nullopt;
-}
-
-void Impl::RotasControle() {
-  auto autorizado = [this](const httplib::Request& req) {
-    return config.token.empty() || MesmoToken(req.get_header_value("Authorization"), "Bearer " + config.token);
-  };
-  srv.Post("/_controle/falhas",
-           [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
-             std::string corpo;
-             bool lido = LerCorpo(ler, corpo, 64 * 1024);
-             if (!autorizado(req)) return void(res.status = 401);
-             if (!lido) return void(res.status = 413);
-             std::vector<RegraFalha> novas;
-             std::size_t i = 0;
-             while (i < corpo.size()) {
-               std::size_t fim = std::min(corpo.find('\n', i), corpo.size());
-               std::string linha = corpo.substr(i, fim - i);
-               i = fim + 1;
-               while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
-               if (linha.empty()) continue;
-               auto regra = LerRegraFalha(linha);
-               if (!regra) {
-                 res.status = 400;
-                 return res.set_content(CorpoErro("regra_invalida", regra.error().texto()), "application/json");
-               }
-               novas.push_back(*regra);
-             }
-             for (auto& r : novas) falhas.Acrescentar(std::move(r));
-             res.status = 204;
-           });
-  srv.Delete("/_controle/falhas",
-             [this, autorizado](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& ler) {
-               std::string corpo;
-               LerCorpo(ler, corpo, 0);
-               if (!autorizado(req)) return void(res.status = 401);
-               falhas.Limpar();
-               res.status = 204;
-             });
-  srv.Get("/_controle/pedidos", [this, autorizado](const httplib::Request& req, httplib::Response& res) {
-    if (!autorizado(req)) return void(res.status = 401);
-    json::EscritorJson e;
-    e.InicioLista();
-    std::lock_guard trava(muPedidos);
-    for (const auto& p : pedidos) {
-      e.InicioObjeto();
-      e.Membro("metodo"), e.Texto(p.metodo);
-      e.Membro("caminho"), e.Texto(p.caminho);
-      e.Membro("rota"), e.Texto(p.rota);
-      e.Membro("cabecalhos"), e.MapaTexto(p.cabecalhos);
-      e.Membro("partes"), e.ListaTexto(p.partes);
-      e.Membro("bytesCorpo"), e.Inteiro(p.bytesCorpo);
-      e.Membro("status"), e.Inteiro(p.status);
-      e.FimObjeto();
-    }
-    e.FimLista();
-    res.set_content(e.Terminar().value_or("[]"), "application/json");
-  });
 }
 
 Resultado<std::unique_ptr<ServicoReferencia>> ServicoReferencia::Iniciar(ConfigServico config) {

@@ -13,8 +13,11 @@
 
 namespace verbeta::referencia {
 
-// Lê o corpo inteiro quando cabe em `limite` (o resto é descartado); false quando passa dele ou a leitura falha.
-bool LerCorpo(const httplib::ContentReader& ler, std::string& corpo, std::size_t limite);
+// Lê o corpo inteiro quando cabe em `limite` (o resto é descartado); false quando passa dele, a leitura falha
+// ou o corpo é multipart (que nenhuma rota de JSON aceita).
+bool LerCorpo(const httplib::Request& req, const httplib::ContentReader& ler, std::string& corpo, std::size_t limite);
+// Se o pedido traz o token exigido (sempre, quando não há token).
+bool TokenAceito(const ConfigServico& config, const httplib::Request& req);
 // O corpo de erro do serviço: {"erro":{"codigo":...,"mensagem":...}}.
 std::string CorpoErro(const std::string& codigo, const std::string& mensagem);
 
@@ -47,7 +50,7 @@ class ServicoReferencia::Impl {
     Impl& impl_;
     const httplib::Request& req_;
     httplib::Response& res_;
-    bool derrubado_ = false;
+    bool registrado_ = false;
   };
 
   explicit Impl(ConfigServico c) : config(std::move(c)) {}

@@ -66,6 +66,7 @@ class Cliente {
   Cliente(std::string base, std::string token);
 
   // Pontos de troca para testes: como pausar (pausas registradas sem esperar) e o intervalo do acompanhamento.
+  // Mudados só antes de o cliente ser usado ou copiado para outro fio.
   FnPausa pausar = pausa;
   std::chrono::milliseconds intervalo{3000};
 
@@ -102,8 +103,8 @@ class Cliente {
 
  private:
   Resultado<std::string> enviarUmaVez(const Ctx& ctx, const FnProgresso& progresso,
-                                      const std::filesystem::path& arquivo, const std::string& opcoes,
-                                      std::string_view chave) const;
+                                      const std::filesystem::path& arquivo, std::int64_t tamanho,
+                                      const std::string& opcoes, std::string_view chave) const;
 
   std::string base_;   // sem barras no fim
   std::string token_;

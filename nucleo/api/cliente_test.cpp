@@ -6,38 +6,18 @@
 
 #include <thread>
 
+#include "nucleo/api/apoio_test.h"
 #include "nucleo/api/servidor_roteiro_test.h"
 
 namespace verbeta {
 namespace {
 
 using namespace std::chrono_literals;
+using teste::ComId;
 using teste::Json;
+using teste::Pausas;
 using teste::RespostaRoteiro;
 using teste::ServidorRoteiro;
-
-// Registra as pausas pedidas sem esperar; um contexto cancelado continua interrompendo.
-struct Pausas {
-  std::vector<std::chrono::milliseconds> feitas;
-  Cliente::FnPausa Fn() {
-    return [this](const Ctx& ctx, std::chrono::milliseconds d) {
-      feitas.push_back(d);
-      return ctx->Verificar();
-    };
-  }
-};
-
-struct ComId {
-  std::string id;
-  Cliente::Saida Saida() {
-    return [this] {
-      id.clear();
-      return json::Destino::Objeto([this](std::string_view n) {
-        return json::MesmoNome(n, "id") ? json::Destino::Texto(id) : json::Destino::Ignorar();
-      });
-    };
-  }
-};
 
 std::string CorpoErro(const std::string& mensagem) {
   return R"({"erro":{"codigo":"c","mensagem":")" + mensagem + R"("}})";

@@ -166,7 +166,8 @@ Resultado<std::string> Cliente::EnviarRetomavel(const Ctx& ctx, const FnPersisti
         if (!repetivel(r) && !(api && api->Status == 409)) return Falha(r.error());
         auto c = conferir();
         if (!c) return Falha(c.error());
-        // Um offset que não passou do início da parte (nem voltou atrás sem fim) não é progresso.
+        // Só conta como progresso um offset além do início da parte; um que voltou atrás também não
+        // conta, para que um serviço que perde bytes não prenda o envio para sempre.
         semProgresso = *c <= inicio ? semProgresso + 1 : 0;
         if (semProgresso >= 3) return Falha(r.error());
         if (auto p = pausar(ctx, 300ms); !p) return Falha(p.error());

@@ -7,8 +7,8 @@
 
 #include "nucleo/api/cliente.h"
 #include "nucleo/api/multipart.h"
-#include "nucleo/api/progresso_writer.h"
 #include "nucleo/api/tubo.h"
+#include "nucleo/midia/progresso_writer.h"
 
 namespace verbeta {
 
@@ -35,7 +35,7 @@ Resultado<void> EscreverCorpo(const Ctx& ctx, EscritorMultipart& corpo, const st
 
   if (auto ok = corpo.Campo("opcoes", opcoes); !ok) return ok;
   if (auto ok = corpo.Arquivo("audio", arquivo.filename().string(), TipoAudio(arquivo)); !ok) return ok;
-  progressoWriter contador{.contagem = 0, .total = tamanho, .callback = progresso};
+  progressoWriter contador(tamanho, progresso);
   std::vector<char> bloco(kBloco);
   for (;;) {
     if (auto ok = ctx->Verificar(); !ok) return ok;
@@ -53,12 +53,8 @@ Resultado<void> EscreverCorpo(const Ctx& ctx, EscritorMultipart& corpo, const st
 }  // namespace
 
 Resultado<std::string> Cliente::enviarUmaVez(const Ctx& ctx, const FnProgresso& progresso,
-                                             const std::filesystem::path& arquivo, const std::string& opcoes,
-                                             std::string_view chave) const {
-  std::error_code ec;
-  auto tamanho = static_cast<std::int64_t>(std::filesystem::file_size(arquivo, ec));
-  if (ec) return Falha(ErroSistema(ec.value(), "stat", arquivo.string()));
-
+                                             const std::filesystem::path& arquivo, std::int64_t tamanho,
+                                             const std::string& opcoes, std::string_view chave) const {
   Tubo tubo;
   EscritorMultipart corpo(EscritorMultipart::NovaFronteira(), [&tubo](std::string_view b) { return tubo.Escrever(b); });
   Resultado<void> escrito;
@@ -96,7 +92,7 @@ Resultado<std::string> Cliente::Enviar(const Ctx& ctx, const FnProgresso& progre
   if (!json) return Falha(json.error());
 
   for (int tentativa = 1;; ++tentativa) {
-    auto r = enviarUmaVez(ctx, progresso, arquivo, *json, chave);
+    auto r = enviarUmaVez(ctx, progresso, arquivo, static_cast<std::int64_t>(tamanho), *json, chave);
     if (r) {
       if (r->empty()) return Falha("O servidor não devolveu a identificação do trabalho.");
       return r;

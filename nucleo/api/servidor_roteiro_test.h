@@ -83,13 +83,14 @@ class ServidorRoteiro {
  private:
   void atender(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* ler) {
     PedidoVisto visto{req.method, req.path, req.headers, "", 0};
-    if (ler) {
-      (*ler)([&](const char* dados, std::size_t n) {
-        visto.bytesCorpo += static_cast<std::int64_t>(n);
-        if (visto.corpo.size() < (1u << 20)) visto.corpo.append(dados, std::min<std::size_t>(n, (1u << 20) - visto.corpo.size()));
-        return true;
-      });
-    }
+    auto guardar = [&](const char* dados, std::size_t n) {
+      visto.bytesCorpo += static_cast<std::int64_t>(n);
+      if (visto.corpo.size() < (1u << 20)) visto.corpo.append(dados, std::min<std::size_t>(n, (1u << 20) - visto.corpo.size()));
+      return true;
+    };
+    // O corpo multipart só sai pelo leitor de partes: fica guardado o conteúdo delas, emendado.
+    if (ler && req.is_multipart_form_data()) (*ler)([](const httplib::MultipartFormData&) { return true; }, guardar);
+    if (ler && !req.is_multipart_form_data()) (*ler)(guardar);
     RespostaRoteiro r{.status = 418, .corpo = R"({"erro":{"codigo":"sem_roteiro","mensagem":"Pedido fora do roteiro."}})"};
     {
       std::lock_guard trava(mu_);

@@ -162,6 +162,8 @@ void ConfigurarMetodo(CURL* e, const PedidoHttp& p, Transferencia& t) {
   } else if (temCorpo || p.metodo == "POST") {
     curl_easy_setopt(e, CURLOPT_POST, 1L);
     if (p.leitorCorpo) {
+      // Blocos maiores que os 64 KiB padrão: menos idas ao leitor num corpo de centenas de MiB.
+      curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
       curl_easy_setopt(e, CURLOPT_READFUNCTION, &AoLerCorpo);
       curl_easy_setopt(e, CURLOPT_READDATA, &t);
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p.tamanhoCorpo));
