@@ -108,6 +108,8 @@ struct Processo::Estado {
         }
         if (n == 0) {
           Fechar(saida);
+          // Morto pelo cancelamento, o programa fecha a saída antes de o byte de despertar chegar.
+          if (auto ok = ctx->Verificar(); !ok) return ok;
         } else {
           fim += static_cast<std::size_t>(n);
         }
