@@ -1,6 +1,8 @@
 // ExecutarHttp: um easy handle da libcurl conduzido por um multi handle, para que o cancelamento o acorde.
 #include "nucleo/base/http.h"
 
+#include <sys/socket.h>
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -202,6 +204,15 @@ Resultado<void> ValidarUrlHttp(const std::string& url) {
   return {};
 }
 
+namespace {
+
+// Soquetes com CLOEXEC, para não vazarem para um programa que outro fio inicie durante o pedido.
+curl_socket_t AbrirSoquete(void*, curlsocktype, curl_sockaddr* endereco) {
+  return ::socket(endereco->family, endereco->socktype | SOCK_CLOEXEC, endereco->protocol);
+}
+
+}  // namespace
+
 Resultado<RespostaHttp> ExecutarHttp(const Ctx& ctx, const PedidoHttp& pedido) {
   if (auto ok = ValidarUrlHttp(pedido.url); !ok) return Falha(ok.error());
   if (auto ok = ctx->Verificar(); !ok) return Falha(ok.error());
@@ -217,6 +228,7 @@ Resultado<RespostaHttp> ExecutarHttp(const Ctx& ctx, const PedidoHttp& pedido) {
   curl_easy_setopt(e, CURLOPT_URL, pedido.url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detalhe);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &AbrirSoquete);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, pedido.seguirRedirecionamentos ? 1L : 0L);
@@ -265,6 +277,8 @@ Resultado<RespostaHttp> ExecutarHttp(const Ctx& ctx, const PedidoHttp& pedido) {
     t.resposta.corpoExcedido = t.parouNoLimite;
     return std::move(t.resposta);
   }
+  // Redirecionamentos demais: a resposta é o último 3xx recebido.
+  if (codigo == CURLE_TOO_MANY_REDIRECTS && t.cabecalhosCompletos) return std::move(t.resposta);
   // Com os cabeçalhos completos há uma resposta; o que falhou foi o corpo.
   bool redirecionando = pedido.seguirRedirecionamentos && t.resposta.status >= 300 && t.resposta.status < 400 &&
                         t.resposta.Cabecalho("Location");

@@ -1,4 +1,4 @@
-// Download do pacote das ferramentas: um GET simples que segue redirecionamentos, com libcurl.
+// Download do pacote das ferramentas: um GET simples que segue redirecionamentos, sobre o cliente HTTP do núcleo.
 //
 // Sem prazo próprio; cancelar o Contexto acorda a transferência na hora (curl_multi_wakeup). Roda no fio
 // de quem chama; as funções são chamadas nesse fio. Erros:
