@@ -1,6 +1,6 @@
 // O que a lista mostra de cada trabalho: rótulo do estado, linha de status, selo e ações possíveis.
 import type { EstadoTrabalho, TrabalhoLocal } from '../comum/tipos';
-import { formatarDuracao } from './duracao';
+import { formatarTempo } from '../editor/tempo';
 
 export const rotulosEstado: Readonly<Record<EstadoTrabalho, string>> = {
   preparando: 'Preparando áudio',
@@ -39,7 +39,7 @@ export function estaAtivo(estado: EstadoTrabalho): boolean {
 export function linhaStatus(t: TrabalhoLocal): string {
   const rotulo = rotuloEstado(t.estado);
   if (t.estimativaS === undefined || t.estimativaS === null) return rotulo;
-  return `${rotulo} · estimativa de ${formatarDuracao(t.estimativaS)}`;
+  return `${rotulo} · estimativa de ${formatarTempo(t.estimativaS)}`;
 }
 
 export type Selo = { tipo: 'erro'; texto: 'Erro' } | { tipo: 'progresso'; texto: string };
