@@ -1,6 +1,8 @@
 // Ciclo de vida do App: início da sessão, guarda de início, sinal de pronto, fechamento e solturas.
 #include "app/app.h"
 
+#include <cstdlib>
+
 #include "app/medicao.h"
 #include "app/memoria.h"
 #include "app/pastas_usuario.h"
@@ -48,6 +50,8 @@ void App::startup(Ctx ctx_) {
       .desenvolvimento = config_.desenvolvimento,
       .notificacao = [this](const EstadoApp& estado) { emitirEstado(estado); },
       .processador = config_.processador,
+      // O token de acesso ao serviço vem do ambiente; a sessão só o guarda na memória.
+      .token = std::getenv("VBT_TOKEN") ? std::getenv("VBT_TOKEN") : "",
   });
   if (sessao && config_.desenvolvimento && !config_.servidorForcado.empty()) {
     Configuracoes atuais = (*sessao)->Estado().Configuracoes;
