@@ -1,0 +1,133 @@
+// Da escolha de uma gravação ao documento exportado, pela interface real no Chromium, com capturas de cada tela.
+import { readFile, stat } from 'node:fs/promises';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { TelaDocumento, STATUS_SALVO } from './paginas/documento';
+import { TITULO_GRAVACAO } from './paginas/fluxos';
+import { TelaFormulario } from './paginas/formulario';
+import { ROTULOS_ESTADO, TelaInicio } from './paginas/inicio';
+import { iniciarAmbiente, PASTA_CAPTURAS, type Ambiente } from './suporte/ambiente';
+import { documentoNoDisco, entradasDocx, textosNoDisco } from './suporte/arquivos';
+import { observarTextos } from './suporte/observador';
+
+// Textos do serviço de referência para as três falas de uma gravação de 15 s.
+const FALAS_DO_SERVICO = [
+  'Bom dia a todos e obrigado pela presença.',
+  'Vamos começar pela apresentação de cada um.',
+  'Eu gostaria de esclarecer um ponto importante.',
+];
+const TEXTO_CORRIGIDO = 'Vamos começar pelas apresentações.';
+
+let amb: Ambiente;
+
+beforeAll(async () => {
+  amb = await iniciarAmbiente({
+    nome: 'da-gravacao-ao-documento',
+    respostasDialogos: (p) => [
+      [p.gravacao],
+      join(p.exportacoes, 'audiencia.txt'),
+      join(p.exportacoes, 'audiencia.srt'),
+      join(p.exportacoes, 'audiencia.docx'),
+    ],
+  });
+  await mkdir(PASTA_CAPTURAS, { recursive: true });
+});
+
+afterAll(async () => {
+  await amb?.encerrar();
+});
+
+describe('da gravação ao documento exportado', () => {
+  it('a gravação escolhida vira um trabalho que passa pelos estados até ficar pronto', async () => {
+    const inicio = new TelaInicio(amb.pagina);
+    await inicio.esperarTela('Início');
+    await inicio.fila.getByText('A primeira transcrição começa com um arquivo').waitFor();
+    await inicio.capturar(join(PASTA_CAPTURAS, '1-inicio.png'));
+
+    await inicio.escolherArquivos();
+    const formulario = new TelaFormulario(amb.pagina);
+    await formulario.esperarTela('Novo trabalho');
+    expect(await formulario.arquivos.allInnerTexts()).toEqual(['Audiência 12.03.wav']);
+    expect(await formulario.campoTitulo.inputValue()).toBe(TITULO_GRAVACAO);
+    await formulario.campo('Número do processo').fill('0001234-56.2024.8.26.0100');
+    await formulario.capturar(join(PASTA_CAPTURAS, '2-formulario.png'));
+
+    const linhaDoTrabalho = await observarTextos(amb.pagina, '.fila-trabalhos li');
+    await formulario.iniciar();
+    await inicio.esperarTela('Início');
+    await inicio.linhaDeSucesso('Trabalho adicionado. Acompanhe o andamento na fila.').waitFor();
+    await inicio.esperarPronto(TITULO_GRAVACAO);
+    await inicio.capturar(join(PASTA_CAPTURAS, '3-fila-com-trabalho-pronto.png'));
+
+    // Cada rótulo visto, na ordem da primeira aparição; os estados do serviço duram uma consulta (3 s)
+    // e por isso sempre aparecem; os locais podem passar rápido demais para um quadro.
+    const vistos = (await linhaDoTrabalho.ler()).flatMap((texto) => ROTULOS_ESTADO.filter((r) => texto.includes(r)));
+    const ordem = [...new Set(vistos)];
+    expect(ordem).toEqual(ROTULOS_ESTADO.filter((r) => ordem.includes(r)));
+    expect(ordem).toEqual(expect.arrayContaining(['Na fila', 'Transcrevendo', 'Pronto para abrir']));
+    expect(ordem.at(-1)).toBe('Pronto para abrir');
+  });
+
+  it('o documento aberto mostra as falas do serviço e o player com a gravação', async () => {
+    await new TelaInicio(amb.pagina).abrirDocumento(TITULO_GRAVACAO);
+    const documento = new TelaDocumento(amb.pagina);
+    await documento.esperarTela('Documento');
+    await documento.textoDaFala(1).waitFor();
+
+    expect(await documento.textos()).toEqual(FALAS_DO_SERVICO);
+    expect(await documento.falas.first().getAttribute('aria-label')).toBe('Fala 1, Falante 1, [00:00:00]');
+    expect(await documento.status.innerText()).toBe(STATUS_SALVO);
+    expect(await documento.audio.getAttribute('src')).toMatch(/^\/audio\/[0-9a-f]{32}$/);
+    await amb.pagina.waitForFunction(
+      (audio) => audio instanceof HTMLAudioElement && audio.duration > 0,
+      await documento.audio.elementHandle(),
+    );
+    await documento.capturar(join(PASTA_CAPTURAS, '4-editor.png'));
+  });
+
+  it('uma correção é salva no .vbt, desfeita e refeita, e cada passo chega ao disco', async () => {
+    const documento = new TelaDocumento(amb.pagina);
+
+    await documento.editarESalvar(2, TEXTO_CORRIGIDO);
+    expect(await textosNoDisco(amb.documentos)).toEqual([FALAS_DO_SERVICO[0], TEXTO_CORRIGIDO, FALAS_DO_SERVICO[2]]);
+
+    await documento.desfazer();
+    expect(await documento.textoDaFala(2).inputValue()).toBe(FALAS_DO_SERVICO[1]);
+    await documento.esperarStatus(STATUS_SALVO);
+    await expect.poll(() => textosNoDisco(amb.documentos)).toEqual(FALAS_DO_SERVICO);
+
+    await documento.refazer();
+    expect(await documento.textoDaFala(2).inputValue()).toBe(TEXTO_CORRIGIDO);
+    await documento.esperarStatus(STATUS_SALVO);
+    await expect.poll(() => textosNoDisco(amb.documentos)).toContain(TEXTO_CORRIGIDO);
+  });
+
+  it('as exportações TXT, SRT e Word ficam nos caminhos escolhidos com o texto corrigido', async () => {
+    const documento = new TelaDocumento(amb.pagina);
+
+    const txt = await documento.exportar('TXT');
+    expect(txt).toBe(join(amb.exportacoes, 'audiencia.txt'));
+    const textoTxt = await readFile(txt, 'utf8');
+    expect(textoTxt).toContain(TEXTO_CORRIGIDO);
+    expect(textoTxt).toContain(FALAS_DO_SERVICO[0]);
+    expect(textoTxt).not.toContain(FALAS_DO_SERVICO[1]);
+
+    const srt = await documento.exportar('SRT');
+    expect(srt).toBe(join(amb.exportacoes, 'audiencia.srt'));
+    const textoSrt = await readFile(srt, 'utf8');
+    expect(textoSrt).toMatch(/00:00:05,000 --> 00:00:10,000\r?\n.*Vamos começar pelas apresentações\./);
+    expect(textoSrt).not.toContain(FALAS_DO_SERVICO[1]);
+
+    const docx = await documento.exportar('Word');
+    expect(docx).toBe(join(amb.exportacoes, 'audiencia.docx'));
+    expect((await stat(docx)).size).toBeGreaterThan(0);
+    const entradas = await entradasDocx(docx);
+    expect(entradas['[Content_Types].xml']).toBeDefined();
+    expect(entradas['word/document.xml']).toContain('Vamos começar pelas apresentações.');
+
+    // O documento no disco não mudou com as exportações e a página não teve erro de script.
+    expect((await documentoNoDisco(amb.documentos)).segmentos?.[1]?.texto).toBe(TEXTO_CORRIGIDO);
+    expect(amb.errosPagina).toEqual([]);
+  });
+});

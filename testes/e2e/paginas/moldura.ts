@@ -1,0 +1,34 @@
+// A moldura da página: título da tela, navegação lateral e as linhas de mensagem sob o cabeçalho.
+import type { Locator, Page } from 'playwright-core';
+
+export type NomeTela = 'Início' | 'Novo trabalho' | 'Documento' | 'Configurações';
+
+export class Moldura {
+  constructor(readonly pagina: Page) {}
+
+  get titulo(): Locator {
+    return this.pagina.getByRole('heading', { level: 1 });
+  }
+
+  get alerta(): Locator {
+    return this.pagina.locator('.mensagens').getByRole('alert');
+  }
+
+  linhaDeSucesso(texto: string): Locator {
+    return this.pagina.locator('.mensagens').getByRole('status').filter({ hasText: texto });
+  }
+
+  async esperarTela(nome: NomeTela): Promise<void> {
+    await this.titulo.filter({ hasText: nome }).waitFor();
+  }
+
+  async irPara(nome: NomeTela): Promise<void> {
+    await this.pagina.getByRole('navigation', { name: 'Navegação principal' }).getByRole('button', { name: nome }).click();
+    await this.esperarTela(nome);
+  }
+
+  // A página fica estável (sem animações de progresso) antes de cada captura.
+  async capturar(caminho: string): Promise<void> {
+    await this.pagina.screenshot({ path: caminho, fullPage: true, animations: 'disabled' });
+  }
+}
