@@ -75,7 +75,10 @@ describe('acesso ao servidor local', () => {
     const estranho = await amb.navegador.newContext();
     try {
       const pagina = await estranho.newPage();
-      expect((await pagina.goto(`${amb.origem}/`))?.status()).toBe(403);
+      // Um 403 sem corpo vira a página de erro do próprio Chromium: a navegação falha, a resposta fica.
+      const respostaDaPagina = pagina.waitForResponse(`${amb.origem}/`);
+      await pagina.goto(`${amb.origem}/`).catch(() => null);
+      expect((await respostaDaPagina).status()).toBe(403);
       for (const p of pedidos) {
         const resposta = await estranho.request.fetch(`${amb.origem}${p.caminho}`, {
           method: p.metodo,

@@ -115,9 +115,18 @@ describe('da gravação ao documento exportado', () => {
 
     const srt = await documento.exportar('SRT');
     expect(srt).toBe(join(amb.exportacoes, 'audiencia.srt'));
-    const textoSrt = await readFile(srt, 'utf8');
-    expect(textoSrt).toMatch(/00:00:05,000 --> 00:00:10,000\r?\n.*Vamos começar pelas apresentações\./);
-    expect(textoSrt).not.toContain(FALAS_DO_SERVICO[1]);
+    // A legenda quebra as linhas longas: compara o texto de cada bloco com as linhas reunidas.
+    const blocos = (await readFile(srt, 'utf8')).split(/\r?\n\r?\n/).filter(Boolean);
+    const legendas = blocos.map((b) => {
+      const [numero, tempos, ...texto] = b.split(/\r?\n/);
+      return { numero, tempos, texto: texto.join(' ') };
+    });
+    expect(legendas[1]).toEqual({
+      numero: '2',
+      tempos: '00:00:05,000 --> 00:00:10,000',
+      texto: `Falante 2: ${TEXTO_CORRIGIDO}`,
+    });
+    expect(legendas).toHaveLength(3);
 
     const docx = await documento.exportar('Word');
     expect(docx).toBe(join(amb.exportacoes, 'audiencia.docx'));

@@ -76,8 +76,12 @@ export async function iniciarProcesso(opcoes: {
     linhas.once('line', resolver);
     linhas.once('close', () => rejeitar(new Error(`${nome} terminou sem escrever o endereço (veja ${registro})`)));
   });
-  // O resto da saída vai para o registro: um tubo cheio travaria o programa.
-  linhas.on('line', (linha) => saidaRegistro.write(`[saída] ${linha}\n`));
+  // O resto da saída vai para o registro (um tubo cheio travaria o programa); a primeira linha não, porque
+  // a do aplicativo leva o token da sessão.
+  let linhasLidas = 0;
+  linhas.on('line', (linha) => {
+    if (linhasLidas++ > 0) saidaRegistro.write(`[saída] ${linha}\n`);
+  });
 
   const parar = async (prazoMs = 5000) => {
     enviar(filho, 'SIGTERM', false);
