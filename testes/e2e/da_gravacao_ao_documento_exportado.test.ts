@@ -51,6 +51,9 @@ describe('da gravação ao documento exportado', () => {
     expect(await formulario.arquivos.allInnerTexts()).toEqual(['Audiência 12.03.wav']);
     expect(await formulario.campoTitulo.inputValue()).toBe(TITULO_GRAVACAO);
     await formulario.campo('Número do processo').fill('0001234-56.2024.8.26.0100');
+    // Uma regra de estilo de outra tela já deixou estes botões transparentes, mas clicáveis.
+    expect(await formulario.opacidadeVisivel(formulario.botaoVoltar)).toBe(1);
+    expect(await formulario.opacidadeVisivel(formulario.botaoIniciar)).toBe(1);
     await formulario.capturar(join(PASTA_CAPTURAS, '2-formulario.png'));
 
     const linhaDoTrabalho = await observarTextos(amb.pagina, '.fila-trabalhos li');

@@ -16,6 +16,8 @@ const pacotes = fileURLToPath(new URL('../../interface/node_modules/', import.me
 
 export default {
   root: aqui,
+  // O cache do Vite e do Vitest fica com os pacotes, não dentro de testes/.
+  cacheDir: `${pacotes}.vite/e2e`,
   resolve: {
     alias: [
       { find: /^playwright-core$/, replacement: `${pacotes}playwright-core/index.mjs` },

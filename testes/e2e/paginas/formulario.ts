@@ -19,7 +19,15 @@ export class TelaFormulario extends Moldura {
     await this.pagina.getByRole('radio', { name: new RegExp(`^${rotulo}`) }).check();
   }
 
+  get botaoIniciar(): Locator {
+    return this.pagina.getByRole('button', { name: 'Iniciar transcrição' });
+  }
+
+  get botaoVoltar(): Locator {
+    return this.pagina.getByRole('button', { name: 'Voltar' });
+  }
+
   async iniciar(): Promise<void> {
-    await this.pagina.getByRole('button', { name: 'Iniciar transcrição' }).click();
+    await this.botaoIniciar.click();
   }
 }

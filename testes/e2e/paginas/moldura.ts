@@ -27,6 +27,17 @@ export class Moldura {
     await this.esperarTela(nome);
   }
 
+  // Opacidade que a pessoa vê: o produto da do elemento e das de todos os seus ancestrais.
+  async opacidadeVisivel(alvo: Locator): Promise<number> {
+    return alvo.evaluate((el) => {
+      let opacidade = 1;
+      for (let atual: Element | null = el; atual; atual = atual.parentElement) {
+        opacidade *= Number(getComputedStyle(atual).opacity);
+      }
+      return opacidade;
+    });
+  }
+
   // A página fica estável (sem animações de progresso) antes de cada captura.
   async capturar(caminho: string): Promise<void> {
     await this.pagina.screenshot({ path: caminho, fullPage: true, animations: 'disabled' });
