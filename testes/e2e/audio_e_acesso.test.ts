@@ -56,7 +56,9 @@ describe('áudio do documento', () => {
 describe('acesso ao servidor local', () => {
   it('o cookie da sessão não fica ao alcance dos scripts da página', async () => {
     const cookies = await amb.contexto.cookies(amb.origem);
-    expect(cookies).toEqual([expect.objectContaining({ name: 'vbt', value: amb.token, httpOnly: true, sameSite: 'Strict' })]);
+    expect(cookies).toEqual([
+      expect.objectContaining({ name: 'vbt', value: amb.token, httpOnly: true, sameSite: 'Strict' }),
+    ]);
     expect(await amb.pagina.evaluate(() => document.cookie)).toBe('');
   });
 

@@ -1,4 +1,4 @@
-// O fechamento pedido por sinal depois do sinal de pronto: a página salva a edição pendente, confirma e o processo sai.
+// Fechamento pedido por sinal depois do pronto: a página salva a edição pendente, confirma e o processo sai.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { transcreverEAbrir } from './paginas/fluxos';
 import { iniciarAmbiente, type Ambiente } from './suporte/ambiente';
@@ -30,7 +30,8 @@ describe('fechamento do aplicativo', () => {
     expect(await amb.app.esperarFim(20_000)).toBe(0);
     expect(await mensagens.ler()).toContain('Salvando alterações antes de fechar...');
     // Depois da confirmação a página ainda tenta buscar o estado ao perder os eventos; isso não importa aqui.
-    expect(amb.chamadasPonte.slice(chamadasAntes, chamadasAntes + 2)).toEqual(['SalvarDocumento', 'ConfirmarFechamento']);
+    const depoisDoSinal = amb.chamadasPonte.slice(chamadasAntes, chamadasAntes + 2);
+    expect(depoisDoSinal).toEqual(['SalvarDocumento', 'ConfirmarFechamento']);
     expect((await textosNoDisco(amb.documentos))[0]).toBe(TEXTO_CORRIGIDO);
   });
 });

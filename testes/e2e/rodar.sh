@@ -17,7 +17,10 @@ for programa in verbeta-dev servico-referencia; do
     exit 1
   fi
 done
-[ -d "$raiz/interface/node_modules/playwright-core" ] || { echo "e2e: falta o playwright-core; rode scripts/instalar." >&2; exit 1; }
+if [ ! -d "$raiz/interface/node_modules/playwright-core" ]; then
+  echo "e2e: falta o playwright-core; rode scripts/instalar." >&2
+  exit 1
+fi
 
 cd "$raiz/interface"
 VBT_BUILD="$build" exec npx vitest run --config ../testes/e2e/vitest.config.ts

@@ -1,4 +1,4 @@
-// Configuração da suíte de ponta a ponta: Vitest (ambiente node) dirigindo o Chromium do Debian pelo playwright-core.
+// Configuração da suíte de ponta a ponta: Vitest (ambiente node) dirige o Chromium do Debian pelo playwright-core.
 //
 // Executor: Vitest com esta configuração própria, separada da dos testes da interface. O executor de
 // testes do Playwright não serve aqui (ele exige baixar o navegador dele). Rodar, de dentro de interface/:

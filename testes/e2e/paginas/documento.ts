@@ -21,6 +21,10 @@ export class TelaDocumento extends Moldura {
     return this.pagina.locator('.painel-documento-status');
   }
 
+  get alertaDoPainel(): Locator {
+    return this.pagina.locator('.painel-documento').getByRole('alert');
+  }
+
   get audio(): Locator {
     return this.pagina.getByRole('region', { name: 'Player de áudio' }).locator('audio');
   }
@@ -57,10 +61,6 @@ export class TelaDocumento extends Moldura {
 
   async refazer(): Promise<void> {
     await this.editor.getByRole('button', { name: 'Refazer', exact: true }).click();
-  }
-
-  get alertaDoPainel(): Locator {
-    return this.pagina.locator('.painel-documento').getByRole('alert');
   }
 
   // Exporta e devolve o caminho que o aplicativo informou (o do roteiro de respostas do diálogo).

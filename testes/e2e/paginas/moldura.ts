@@ -23,7 +23,8 @@ export class Moldura {
   }
 
   async irPara(nome: NomeTela): Promise<void> {
-    await this.pagina.getByRole('navigation', { name: 'Navegação principal' }).getByRole('button', { name: nome }).click();
+    const navegacao = this.pagina.getByRole('navigation', { name: 'Navegação principal' });
+    await navegacao.getByRole('button', { name: nome }).click();
     await this.esperarTela(nome);
   }
 

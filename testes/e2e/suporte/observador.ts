@@ -1,4 +1,4 @@
-// Registro, dentro da página, de cada texto que um elemento mostra, mesmo os que passam rápido demais para uma consulta.
+// Registro, dentro da página, de cada texto que um elemento mostra, mesmo os que passam rápido demais.
 import type { Page } from 'playwright-core';
 
 export interface TextosVistos {

@@ -8,7 +8,7 @@ import { createWriteStream } from 'node:fs';
 import { createInterface } from 'node:readline';
 
 // Vida máxima de um processo auxiliar; bem acima do tempo de um arquivo de testes.
-const VIDA_MAXIMA_S = 600;
+const VIDA_MAXIMA_S = 300;
 
 export interface Processo {
   readonly nome: string;
@@ -39,6 +39,14 @@ function enviar(filho: ChildProcess, sinal: NodeJS.Signals, grupo: boolean): voi
   } catch {
     // Já acabou.
   }
+}
+
+function comPrazo<T>(promessa: Promise<T>, prazoMs: number, mensagem: string): Promise<T> {
+  let relogio: NodeJS.Timeout | undefined;
+  const esgotado = new Promise<never>((_, rejeitar) => {
+    relogio = setTimeout(() => rejeitar(new Error(mensagem)), prazoMs);
+  });
+  return Promise.race([promessa, esgotado]).finally(() => clearTimeout(relogio));
 }
 
 // Último recurso se o processo dos testes sair sem passar pelo afterAll.
@@ -92,16 +100,11 @@ export async function iniciarProcesso(opcoes: {
 
   let primeiraLinha: string;
   try {
-    primeiraLinha = await Promise.race([
-      primeira,
-      erroAoIniciar,
-      new Promise<never>((_, rejeitar) =>
-        setTimeout(
-          () => rejeitar(new Error(`${nome} não escreveu o endereço a tempo (veja ${registro})`)),
-          opcoes.prazoPrimeiraLinhaMs ?? 20_000,
-        ),
-      ),
-    ]);
+    primeiraLinha = await comPrazo(
+      Promise.race([primeira, erroAoIniciar]),
+      opcoes.prazoPrimeiraLinhaMs ?? 20_000,
+      `${nome} não escreveu o endereço a tempo (veja ${registro})`,
+    );
   } catch (erro) {
     await parar(1000);
     throw erro;
@@ -113,13 +116,7 @@ export async function iniciarProcesso(opcoes: {
     primeiraLinha,
     fim,
     terminou: () => !vivo(filho),
-    esperarFim: (prazoMs) => {
-      let relogio: NodeJS.Timeout | undefined;
-      const esgotado = new Promise<never>((_, rejeitar) => {
-        relogio = setTimeout(() => rejeitar(new Error(`${nome} não terminou em ${prazoMs} ms`)), prazoMs);
-      });
-      return Promise.race([fim, esgotado]).finally(() => clearTimeout(relogio));
-    },
+    esperarFim: (prazoMs) => comPrazo(fim, prazoMs, `${nome} não terminou em ${prazoMs} ms`),
     sinalizar: (sinal) => enviar(filho, sinal, false),
     parar,
   };
