@@ -63,13 +63,14 @@ describe('da gravação ao documento exportado', () => {
     await inicio.esperarPronto(TITULO_GRAVACAO);
     await inicio.capturar(join(PASTA_CAPTURAS, '3-fila-com-trabalho-pronto.png'));
 
-    // Cada rótulo visto, na ordem da primeira aparição; os estados do serviço duram uma consulta (3 s)
-    // e por isso sempre aparecem; os locais podem passar rápido demais para um quadro.
-    const vistos = (await linhaDoTrabalho.ler()).flatMap((texto) => ROTULOS_ESTADO.filter((r) => texto.includes(r)));
-    const ordem = [...new Set(vistos)];
-    expect(ordem).toEqual(ROTULOS_ESTADO.filter((r) => ordem.includes(r)));
-    expect(ordem).toEqual(expect.arrayContaining(['Na fila', 'Transcrevendo', 'Pronto para abrir']));
-    expect(ordem.at(-1)).toBe('Pronto para abrir');
+    // Os rótulos na ordem em que a linha os mostrou. Os estados do serviço duram uma consulta (3 s) e
+    // sempre aparecem; os locais podem passar rápido demais para um quadro, e "Na fila" também nomeia a
+    // espera local antes do preparo.
+    const rotulos = (await linhaDoTrabalho.ler()).flatMap((t) => ROTULOS_ESTADO.filter((r) => t.includes(r)));
+    const sequencia = rotulos.filter((r, i) => r !== rotulos[i - 1]);
+    if (sequencia[0] === 'Na fila' && sequencia.length > 1 && sequencia[1] !== 'Transcrevendo') sequencia.shift();
+    expect(sequencia).toEqual(ROTULOS_ESTADO.filter((r) => sequencia.includes(r)));
+    expect(sequencia.slice(-3)).toEqual(['Na fila', 'Transcrevendo', 'Pronto para abrir']);
   });
 
   it('o documento aberto mostra as falas do serviço e o player com a gravação', async () => {

@@ -2,7 +2,7 @@
 import type { Page } from 'playwright-core';
 
 export interface TextosVistos {
-  // Os textos distintos, na ordem em que apareceram pela primeira vez.
+  // Os textos na ordem em que apareceram, sem repetir o anterior.
   ler(): Promise<string[]>;
 }
 
@@ -17,7 +17,7 @@ export async function observarTextos(pagina: Page, seletor: string): Promise<Tex
       const anotar = () => {
         for (const elemento of document.querySelectorAll<HTMLElement>(seletorCss)) {
           const texto = elemento.innerText.trim();
-          if (texto && !vistos.includes(texto)) vistos.push(texto);
+          if (texto && vistos.at(-1) !== texto) vistos.push(texto);
         }
       };
       anotar();
