@@ -1,14 +1,13 @@
 // Da escolha de uma gravação ao documento exportado, pela interface real no Chromium, com capturas de cada tela.
-import { readFile, stat } from 'node:fs/promises';
-import { mkdir } from 'node:fs/promises';
-import { join } from 'node:path';
+import { mkdir, readFile, stat, writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { TelaDocumento, STATUS_SALVO } from './paginas/documento';
 import { TITULO_GRAVACAO } from './paginas/fluxos';
 import { TelaFormulario } from './paginas/formulario';
 import { ROTULOS_ESTADO, TelaInicio } from './paginas/inicio';
 import { iniciarAmbiente, PASTA_CAPTURAS, type Ambiente } from './suporte/ambiente';
-import { documentoNoDisco, entradasDocx, textosNoDisco } from './suporte/arquivos';
+import { caminhoDoDocumento, documentoNoDisco, entradasDocx, textosNoDisco } from './suporte/arquivos';
 import { observarTextos } from './suporte/observador';
 
 // Textos do serviço de referência para as três falas de uma gravação de 15 s.
@@ -18,6 +17,8 @@ const FALAS_DO_SERVICO = [
   'Eu gostaria de esclarecer um ponto importante.',
 ];
 const TEXTO_CORRIGIDO = 'Vamos começar pelas apresentações.';
+// Cópia do documento na mesma pasta (e com o mesmo índice), aberta depois pelo diálogo de abrir.
+const COPIA_VBT = 'copia revisada.vbt';
 
 let amb: Ambiente;
 
@@ -29,6 +30,8 @@ beforeAll(async () => {
       join(p.exportacoes, 'audiencia.txt'),
       join(p.exportacoes, 'audiencia.srt'),
       join(p.exportacoes, 'audiencia.docx'),
+      null,
+      join(p.documentos, 'Verbeta', COPIA_VBT),
     ],
   });
   await mkdir(PASTA_CAPTURAS, { recursive: true });
@@ -139,8 +142,36 @@ describe('da gravação ao documento exportado', () => {
     expect(entradas['[Content_Types].xml']).toBeDefined();
     expect(entradas['word/document.xml']).toContain('Vamos começar pelas apresentações.');
 
-    // O documento no disco não mudou com as exportações e a página não teve erro de script.
+    // As exportações não mudaram o documento no disco.
     expect((await documentoNoDisco(amb.documentos)).segmentos?.[1]?.texto).toBe(TEXTO_CORRIGIDO);
+  });
+
+  it('um .vbt escolhido no diálogo de abrir mostra o arquivo, com a gravação do índice da pasta', async () => {
+    const inicio = new TelaInicio(amb.pagina);
+    const documento = new TelaDocumento(amb.pagina);
+    const audioAntes = await documento.audio.getAttribute('src');
+    const vbt = await caminhoDoDocumento(amb.documentos);
+    const copia = await documentoNoDisco(amb.documentos);
+    copia.segmentos![2]!.texto = 'Texto que só existe na cópia.';
+    await writeFile(join(dirname(vbt), COPIA_VBT), JSON.stringify(copia, null, 2));
+
+    // Primeiro o diálogo cancelado: nada muda.
+    await inicio.irPara('Início');
+    await inicio.abrirVbt();
+    expect(await inicio.titulo.innerText()).toBe('Início');
+    expect(await inicio.alerta.count()).toBe(0);
+
+    await inicio.abrirVbt();
+    await documento.esperarTela('Documento');
+    await documento.textoDaFala(3).waitFor();
+    expect(await documento.textos()).toEqual([FALAS_DO_SERVICO[0], TEXTO_CORRIGIDO, 'Texto que só existe na cópia.']);
+    const audio = await documento.audio.getAttribute('src');
+    expect(audio).toMatch(/^\/audio\/[0-9a-f]{32}$/);
+    expect(audio).not.toBe(audioAntes);
+    await amb.pagina.waitForFunction(
+      (el) => el instanceof HTMLAudioElement && el.duration > 0,
+      await documento.audio.elementHandle(),
+    );
     expect(amb.errosPagina).toEqual([]);
   });
 });

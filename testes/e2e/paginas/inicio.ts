@@ -29,6 +29,13 @@ export class TelaInicio extends Moldura {
     await this.areaImportacao.getByRole('button', { name: 'Escolher arquivos' }).click();
   }
 
+  // "Abrir um .vbt": o diálogo de abrir do roteiro responde; volta quando o núcleo respondeu.
+  async abrirVbt(): Promise<void> {
+    const resposta = this.pagina.waitForResponse((r) => r.url().endsWith('/_ponte/AbrirDocumento'));
+    await this.pagina.getByRole('button', { name: 'Abrir um .vbt' }).click();
+    await resposta;
+  }
+
   async esperarPronto(titulo: string, prazoMs = 60_000): Promise<void> {
     await this.linha(titulo).getByRole('button', { name: 'Abrir documento' }).waitFor({ timeout: prazoMs });
   }

@@ -12,11 +12,16 @@ async function arquivosVbt(pasta: string): Promise<string[]> {
   return achados;
 }
 
-// O único documento da pasta de documentos, como está no disco agora.
-export async function documentoNoDisco(pastaDocumentos: string): Promise<Documento> {
+// O caminho do único documento da pasta de documentos.
+export async function caminhoDoDocumento(pastaDocumentos: string): Promise<string> {
   const achados = await arquivosVbt(pastaDocumentos);
   if (achados.length !== 1) throw new Error(`esperava um .vbt em ${pastaDocumentos}, há ${achados.length}`);
-  return JSON.parse(await readFile(achados[0]!, 'utf8')) as Documento;
+  return achados[0]!;
+}
+
+// O único documento da pasta de documentos, como está no disco agora.
+export async function documentoNoDisco(pastaDocumentos: string): Promise<Documento> {
+  return JSON.parse(await readFile(await caminhoDoDocumento(pastaDocumentos), 'utf8')) as Documento;
 }
 
 export async function textosNoDisco(pastaDocumentos: string): Promise<string[]> {
