@@ -30,3 +30,10 @@ set_tests_properties(interface.tipos PROPERTIES LABELS interface TIMEOUT 600)
 add_test(NAME exportacao.libreoffice
   COMMAND ${CMAKE_SOURCE_DIR}/testes/exportacao/conferir_libreoffice.sh ${CMAKE_BINARY_DIR}/exportacao-libreoffice)
 set_tests_properties(exportacao.libreoffice PROPERTIES LABELS exportacao TIMEOUT 600)
+
+# End to end: Chromium drives verbeta-dev in browser mode against the reference service (skipped without Chromium).
+# Alone on the machine: it already uses both cores, and sharing them would only make its waits longer.
+add_test(NAME e2e.chromium COMMAND ${CMAKE_SOURCE_DIR}/testes/e2e/rodar.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.chromium PROPERTIES LABELS e2e TIMEOUT 420 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+add_test(NAME e2e.tipos COMMAND ${NPX} tsc -p ../testes/e2e/tsconfig.json WORKING_DIRECTORY ${INTERFACE_DIR})
+set_tests_properties(e2e.tipos PROPERTIES LABELS e2e TIMEOUT 600)

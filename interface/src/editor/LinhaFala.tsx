@@ -141,7 +141,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
         <span className="linha-ordem" aria-hidden="true">
           {numero} / {total}
         </span>
-        <div className="linha-acoes" role="group" aria-label="Ações da fala">
+        <div className="linha-fala-acoes" role="group" aria-label="Ações da fala">
           <button type="button" aria-label={`Dividir fala ${numero} no cursor`} onClick={dividir}>
             Dividir
           </button>

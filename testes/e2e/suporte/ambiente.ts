@@ -1,0 +1,150 @@
+// O ambiente de um arquivo de testes: gravação, serviço de referência, verbeta-dev no modo navegador e Chromium.
+//
+// Tudo fica em build/e2e/<nome>/ (registros dos processos, dados, documentos, exportações), refeito a
+// cada execução e mantido depois dela para investigar uma falha. `encerrar` para tudo, mesmo depois
+// de uma falha no meio do caminho.
+import { mkdir, rm, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { gerarGravacao } from './gravacao';
+import { iniciarProcesso, type Processo } from './processo';
+
+export const PASTA_BUILD = process.env.VBT_BUILD ?? fileURLToPath(new URL('../../../build', import.meta.url));
+export const PASTA_CAPTURAS = join(PASTA_BUILD, 'e2e-capturas');
+export const CHROMIUM = '/usr/bin/chromium';
+
+// Nunca baixa navegador: o Chromium do Debian, sem rede de fundo nem perfil herdado. O `launch` do
+// Playwright dá a cada navegador um --user-data-dir novo e vazio, apagado ao fechar.
+const ARGUMENTOS_CHROMIUM = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export interface Pastas {
+  raiz: string;
+  gravacao: string;
+  documentos: string;
+  exportacoes: string;
+}
+
+export interface Ambiente extends Pastas {
+  // Origem do servidor local (http://127.0.0.1:<porta>) e o token da sessão.
+  origem: string;
+  token: string;
+  app: Processo;
+  servico: Processo;
+  navegador: Browser;
+  contexto: BrowserContext;
+  pagina: Page;
+  // Exceções não tratadas no script da página.
+  errosPagina: string[];
+  // Métodos da ponte que a página chamou, na ordem dos pedidos.
+  chamadasPonte: string[];
+  encerrar(): Promise<void>;
+}
+
+export async function iniciarAmbiente(opcoes: {
+  nome: string;
+  // Respostas dos diálogos, em ordem: lista de caminhos, caminho ou null (cancelado).
+  respostasDialogos: (pastas: Pastas) => unknown[];
+}): Promise<Ambiente> {
+  const raiz = join(PASTA_BUILD, 'e2e', opcoes.nome);
+  await rm(raiz, { recursive: true, force: true });
+  const pastas: Pastas = {
+    raiz,
+    // Nome com acento e pontos: o título do trabalho vem dele e ele passa por diálogo, índice e áudio.
+    gravacao: join(raiz, 'gravacoes', 'Audiência 12.03.wav'),
+    documentos: join(raiz, 'Documentos'),
+    exportacoes: join(raiz, 'exportacoes'),
+  };
+  for (const pasta of ['gravacoes', 'dados', 'Documentos', 'casa', 'servico', 'exportacoes']) {
+    await mkdir(join(raiz, pasta), { recursive: true });
+  }
+  await gerarGravacao(pastas.gravacao);
+  const respostas = join(raiz, 'respostas.json');
+  await writeFile(respostas, JSON.stringify(opcoes.respostasDialogos(pastas)));
+
+  const iniciados: { parar: () => Promise<void> }[] = [];
+  const encerrar = async () => {
+    // Em ordem inversa: o aplicativo fecha enquanto a página ainda pode confirmar o fechamento.
+    for (const item of iniciados.splice(0).reverse()) {
+      try {
+        await item.parar();
+      } catch {
+        // Os outros ainda precisam parar.
+      }
+    }
+  };
+
+  try {
+    const servico = await iniciarProcesso({
+      nome: 'servico-referencia',
+      programa: join(PASTA_BUILD, 'servico-referencia'),
+      // Uma consulta em cada estado remoto: com a consulta a cada 3 s, o trabalho fica pronto em segundos.
+      argumentos: ['--fila', '1', '--passos', '1', '--pasta', join(raiz, 'servico')],
+      ambiente: { PATH: process.env.PATH, HOME: join(raiz, 'casa') },
+      registro: join(raiz, 'servico.log'),
+    });
+    iniciados.push({ parar: () => servico.parar() });
+
+    const navegador = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGUMENTOS_CHROMIUM });
+    iniciados.push({ parar: () => navegador.close() });
+
+    const app = await iniciarProcesso({
+      nome: 'verbeta-dev',
+      programa: join(PASTA_BUILD, 'verbeta-dev'),
+      argumentos: ['--navegador', '--respostas-dialogos', respostas],
+      ambiente: {
+        PATH: process.env.PATH,
+        HOME: join(raiz, 'casa'),
+        LOCALAPPDATA: join(raiz, 'dados'),
+        XDG_DOCUMENTS_DIR: pastas.documentos,
+        VBT_SERVIDOR: servico.primeiraLinha.trim(),
+      },
+      registro: join(raiz, 'verbeta-dev.log'),
+    });
+    // Com a página aberta, o SIGTERM passa pelo fechamento confirmado; sem ela, o prazo corta.
+    iniciados.push({ parar: () => app.parar(15_000) });
+
+    const endereco = new URL(app.primeiraLinha.trim());
+    const token = endereco.searchParams.get('t') ?? '';
+    const contexto = await navegador.newContext({ viewport: { width: 1366, height: 900 }, locale: 'pt-BR' });
+    const pagina = await contexto.newPage();
+    const errosPagina: string[] = [];
+    pagina.on('pageerror', (erro) => errosPagina.push(erro.message));
+    const chamadasPonte: string[] = [];
+    pagina.on('request', (pedido) => {
+      const metodo = /\/_ponte\/(\w+)$/.exec(new URL(pedido.url()).pathname)?.[1];
+      if (metodo) chamadasPonte.push(metodo);
+    });
+
+    // O sinal de pronto libera o fechamento confirmado: os testes só começam depois dele.
+    const pronta = pagina.waitForResponse((r) => r.url().endsWith('/_ponte/TelaPronta') && r.ok());
+    await pagina.goto(endereco.href);
+    await pronta;
+
+    return {
+      ...pastas,
+      origem: endereco.origin,
+      token,
+      app,
+      servico,
+      navegador,
+      contexto,
+      pagina,
+      errosPagina,
+      chamadasPonte,
+      encerrar,
+    };
+  } catch (erro) {
+    await encerrar();
+    throw new Error(`o ambiente de ${opcoes.nome} não subiu (registros em ${raiz}): ${String(erro)}`);
+  }
+}
