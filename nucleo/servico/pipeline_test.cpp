@@ -186,7 +186,8 @@ TEST_F(PipelineTeste, CancelarNaExtracaoMataOProgramaETerminaCancelado) {
   auto t = EsperarFim(id, 10s);
   EXPECT_EQ(t.Estado, "cancelado");
   EXPECT_EQ(t.Mensagem, "Trabalho cancelado.");
-  EXPECT_NE(::kill(pid, 0), 0);  // o programa foi morto e esperado
+  // Cancelar marca o trabalho na hora; o pipeline mata e colhe o programa logo depois.
+  EXPECT_TRUE(EsperarAte([&] { return ::kill(pid, 0) != 0; }, 5s));
   EXPECT_TRUE(Gravado().Trabalhos[0].Preparado.empty());
 }
 
