@@ -15,6 +15,7 @@
 #include "shell/eventos.h"
 #include "shell/janela.h"
 #include "shell/servidor.h"
+#include "shell/sonda_gtk.h"
 
 namespace verbeta {
 
@@ -151,6 +152,9 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
     dialogos = std::move(gtk);
   }
 
+  // A sonda dos testes só existe na versão de desenvolvimento.
+  const char* pedidoSonda = std::getenv("VBT_SONDA");
+  const bool sonda = config.desenvolvimento && pedidoSonda && std::string_view(pedidoSonda) == "1";
   std::filesystem::path dadosVisao = (config.pastaDados ? config.pastaDados() : PastaDadosPadrao()) / "WebView2";
   CentralEventos eventos;
   AnfitriaoLocal anfitriao(eventos, *dialogos, [&j] {
@@ -170,6 +174,7 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   std::jthread partida([&app, ctx] { app.startup(ctx); });
 
   j.visao = CriarVisao(dadosVisao);
+  if (sonda) LigarSonda(j.visao);
   gtk_container_add(GTK_CONTAINER(j.janela), GTK_WIDGET(j.visao));
   g_signal_connect(j.janela, "delete-event", G_CALLBACK(AoPedirFechar), &j);
   g_signal_connect(j.janela, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -95,19 +95,6 @@ TEST_F(ModoNavegador, OpcaoDesconhecidaExplicaOUso) {
   EXPECT_EQ(p.Esperar(5s), 2);
 }
 
-// Xvfb num número de tela livre (-displayfd); nullptr quando não há Xvfb.
-std::unique_ptr<teste::Processo> IniciarXvfb(std::string& tela) {
-  if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return nullptr;
-  auto x = std::make_unique<teste::Processo>("/usr/bin/Xvfb",
-                                             std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen",
-                                                                      "0", "1400x1000x24"},
-                                             std::vector<std::string>{});
-  auto numero = x->Linha(15s);
-  if (!numero) return nullptr;
-  tela = ":" + *numero;
-  return x;
-}
-
 TEST(Janela, AbreMedeOInicioEFechaPeloProtocolo) {
   if (!VERBETA_JANELA) GTEST_SKIP() << "Construído sem WebKitGTK: a janela não existe nesta versão.";
   std::ifstream indice(fs::path(VERBETA_INTERFACE_DIST) / "index.html");
@@ -117,7 +104,7 @@ TEST(Janela, AbreMedeOInicioEFechaPeloProtocolo) {
     GTEST_SKIP() << "A interface embutida ainda não carrega /_shell.js nem chama TelaPronta.";
   }
   std::string tela;
-  auto xvfb = IniciarXvfb(tela);
+  auto xvfb = teste::IniciarXvfb(tela);
   if (!xvfb) GTEST_SKIP() << "Não foi possível iniciar um servidor de tela (Xvfb).";
 
   teste::PastaTemporaria pasta;
