@@ -1,4 +1,5 @@
-// A janela GTK com a visão web: opções da janela, fechamento pelo protocolo, meta de memória e solturas.
+// O módulo da janela: a janela GTK com a visão web — opções da janela, fechamento pelo protocolo, meta de
+// memória e solturas. Carregado pelo executável só no modo janela (shell/modulo_janela.h).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -13,7 +14,7 @@
 #include "shell/dialogos_gtk.h"
 #include "shell/dialogos_roteiro.h"
 #include "shell/eventos.h"
-#include "shell/janela.h"
+#include "shell/modulo_janela.h"
 #include "shell/servidor.h"
 #include "shell/sonda_gtk.h"
 
@@ -126,8 +127,6 @@ WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
   return visao;
 }
 
-}  // namespace
-
 int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio) {
   if (!gtk_init_check(nullptr, nullptr)) return FalhaAoAbrir("não há tela disponível para a janela (DISPLAY).");
 
@@ -202,4 +201,13 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   return 0;
 }
 
+}  // namespace
+
 }  // namespace verbeta
+
+extern "C" __attribute__((visibility("default"))) int verbeta_executar_janela(const verbeta::OpcoesShell* opcoes,
+                                                                               verbeta::ConfiguracaoApp* config,
+                                                                               std::int64_t inicioNs) {
+  using Relogio = std::chrono::steady_clock;
+  return verbeta::ExecutarJanela(*opcoes, std::move(*config), Relogio::time_point(Relogio::duration(inicioNs)));
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -93,6 +94,20 @@ TEST_F(ModoNavegador, SemPaginaParaConfirmarTerminaDepoisDeDezSegundos) {
 TEST_F(ModoNavegador, OpcaoDesconhecidaExplicaOUso) {
   teste::Processo p(VERBETA_EXECUTAVEL, {"--janela-grande"}, Ambiente());
   EXPECT_EQ(p.Esperar(5s), 2);
+}
+
+TEST(Janela, SemOModuloDaJanelaExplicaEmUmaLinha) {
+  if (!VERBETA_JANELA) GTEST_SKIP() << "Construído sem WebKitGTK: a janela não existe nesta versão.";
+  teste::PastaTemporaria pasta;
+  fs::copy_file(VERBETA_EXECUTAVEL, pasta / "verbeta");
+  fs::path erro = pasta / "erro.txt";
+  std::string cmd = "env LOCALAPPDATA=" + (pasta / "dados").string() + " DISPLAY=:0 '" + (pasta / "verbeta").string() +
+                    "' 2> '" + erro.string() + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string texto = teste::LerArquivo(erro);
+  EXPECT_TRUE(texto.starts_with("Não foi possível abrir o Verbeta: o módulo da janela (" + (pasta / "verbeta-janela.so").string()))
+      << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1) << texto;
 }
 
 TEST(Janela, AbreMedeOInicioEFechaPeloProtocolo) {
