@@ -1,4 +1,5 @@
-// A janela GTK com a visão web: opções da janela, fechamento pelo protocolo, meta de memória e solturas.
+// O módulo da janela: a janela GTK com a visão web — opções da janela, fechamento pelo protocolo, meta de
+// memória e solturas. Carregado pelo executável só no modo janela (shell/modulo_janela.h).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -13,8 +14,9 @@
 #include "shell/dialogos_gtk.h"
 #include "shell/dialogos_roteiro.h"
 #include "shell/eventos.h"
-#include "shell/janela.h"
+#include "shell/modulo_janela.h"
 #include "shell/servidor.h"
+#include "shell/sonda_gtk.h"
 
 namespace verbeta {
 
@@ -125,8 +127,6 @@ WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
   return visao;
 }
 
-}  // namespace
-
 int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio) {
   if (!gtk_init_check(nullptr, nullptr)) return FalhaAoAbrir("não há tela disponível para a janela (DISPLAY).");
 
@@ -151,6 +151,9 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
     dialogos = std::move(gtk);
   }
 
+  // A sonda dos testes só existe na versão de desenvolvimento.
+  const char* pedidoSonda = std::getenv("VBT_SONDA");
+  const bool sonda = config.desenvolvimento && pedidoSonda && std::string_view(pedidoSonda) == "1";
   std::filesystem::path dadosVisao = (config.pastaDados ? config.pastaDados() : PastaDadosPadrao()) / "WebView2";
   CentralEventos eventos;
   AnfitriaoLocal anfitriao(eventos, *dialogos, [&j] {
@@ -170,6 +173,7 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   std::jthread partida([&app, ctx] { app.startup(ctx); });
 
   j.visao = CriarVisao(dadosVisao);
+  if (sonda) LigarSonda(j.visao);
   gtk_container_add(GTK_CONTAINER(j.janela), GTK_WIDGET(j.visao));
   g_signal_connect(j.janela, "delete-event", G_CALLBACK(AoPedirFechar), &j);
   g_signal_connect(j.janela, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
@@ -197,4 +201,13 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   return 0;
 }
 
+}  // namespace
+
 }  // namespace verbeta
+
+extern "C" __attribute__((visibility("default"))) int verbeta_executar_janela(const verbeta::OpcoesShell* opcoes,
+                                                                               verbeta::ConfiguracaoApp* config,
+                                                                               std::int64_t inicioNs) {
+  using Relogio = std::chrono::steady_clock;
+  return verbeta::ExecutarJanela(*opcoes, std::move(*config), Relogio::time_point(Relogio::duration(inicioNs)));
+}

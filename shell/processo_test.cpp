@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -99,17 +100,18 @@ TEST_F(ModoNavegador, OpcaoDesconhecidaExplicaOUso) {
   EXPECT_EQ(p.Esperar(5s), 2);
 }
 
-// Xvfb num número de tela livre (-displayfd); nullptr quando não há Xvfb.
-std::unique_ptr<teste::Processo> IniciarXvfb(std::string& tela) {
-  if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return nullptr;
-  auto x = std::make_unique<teste::Processo>("/usr/bin/Xvfb",
-                                             std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen",
-                                                                      "0", "1400x1000x24"},
-                                             std::vector<std::string>{});
-  auto numero = x->Linha(15s);
-  if (!numero) return nullptr;
-  tela = ":" + *numero;
-  return x;
+TEST(Janela, SemOModuloDaJanelaExplicaEmUmaLinha) {
+  if (!VERBETA_JANELA) GTEST_SKIP() << "Construído sem WebKitGTK: a janela não existe nesta versão.";
+  teste::PastaTemporaria pasta;
+  fs::copy_file(VERBETA_EXECUTAVEL, pasta / "verbeta");
+  fs::path erro = pasta / "erro.txt";
+  std::string cmd = "env LOCALAPPDATA=" + (pasta / "dados").string() + " DISPLAY=:0 '" + (pasta / "verbeta").string() +
+                    "' 2> '" + erro.string() + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string texto = teste::LerArquivo(erro);
+  EXPECT_TRUE(texto.starts_with("Não foi possível abrir o Verbeta: o módulo da janela (" + (pasta / "verbeta-janela.so").string()))
+      << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1) << texto;
 }
 
 TEST(Janela, AbreMedeOInicioEFechaPeloProtocolo) {
@@ -121,7 +123,7 @@ TEST(Janela, AbreMedeOInicioEFechaPeloProtocolo) {
     GTEST_SKIP() << "A interface embutida ainda não carrega /_shell.js nem chama TelaPronta.";
   }
   std::string tela;
-  auto xvfb = IniciarXvfb(tela);
+  auto xvfb = teste::IniciarXvfb(tela);
   if (!xvfb) GTEST_SKIP() << "Não foi possível iniciar um servidor de tela (Xvfb).";
 
   teste::PastaTemporaria pasta;

@@ -1,4 +1,4 @@
-// Processo filho para os testes de ponta: stdout lido por linhas, sinais e espera com prazo.
+// Processo filho para os testes de ponta: stdin escrito e stdout lido por linhas, sinais e espera com prazo.
 #pragma once
 
 #include <fcntl.h>
@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -21,11 +25,18 @@ class Processo {
  public:
   // Inicia `programa` com os argumentos e as variáveis extras ("NOME=valor") somadas às do teste.
   Processo(const std::string& programa, const std::vector<std::string>& argumentos, const std::vector<std::string>& ambiente) {
-    int tubo[2];
+    ::signal(SIGPIPE, SIG_IGN);  // um filho que fechou a entrada não derruba o teste
+    int tubo[2], entrada[2];
     if (::pipe2(tubo, O_CLOEXEC) != 0) return;
+    if (::pipe2(entrada, O_CLOEXEC) != 0) {
+      ::close(tubo[0]);
+      ::close(tubo[1]);
+      return;
+    }
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_adddup2(&acoes, tubo[1], 1);
+    posix_spawn_file_actions_adddup2(&acoes, entrada[0], 0);
     std::vector<std::string> textos{programa};
     textos.insert(textos.end(), argumentos.begin(), argumentos.end());
     std::vector<char*> argv;
@@ -40,7 +51,9 @@ class Processo {
     if (posix_spawn(&pid_, programa.c_str(), &acoes, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&acoes);
     ::close(tubo[1]);
+    ::close(entrada[0]);
     saida_ = tubo[0];
+    entrada_ = entrada[1];
   }
   ~Processo() {
     if (pid_ > 0 && !terminou_) {
@@ -48,6 +61,7 @@ class Processo {
       ::waitpid(pid_, nullptr, 0);
     }
     if (saida_ >= 0) ::close(saida_);
+    if (entrada_ >= 0) ::close(entrada_);
   }
   Processo(const Processo&) = delete;
   Processo& operator=(const Processo&) = delete;
@@ -55,6 +69,17 @@ class Processo {
   bool Iniciou() const { return pid_ > 0; }
   int Pid() const { return pid_; }
   void Sinal(int sinal) { ::kill(pid_, sinal); }
+
+  // Escreve na entrada padrão do filho; false quando ela já fechou.
+  bool Escrever(std::string_view texto) {
+    while (!texto.empty()) {
+      ssize_t n = ::write(entrada_, texto.data(), texto.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      texto.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
 
   // A próxima linha da saída padrão, ou nullopt quando o prazo passa ou a saída fecha.
   std::optional<std::string> Linha(std::chrono::milliseconds prazo) {
@@ -94,8 +119,21 @@ class Processo {
  private:
   pid_t pid_ = -1;
   int saida_ = -1;
+  int entrada_ = -1;
   bool terminou_ = false;
   std::string buffer_;
 };
+
+// Xvfb num número de tela livre (-displayfd), em `tela` (":N"); nullptr quando não há Xvfb.
+inline std::unique_ptr<Processo> IniciarXvfb(std::string& tela) {
+  if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return nullptr;
+  auto x = std::make_unique<Processo>(
+      "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1400x1000x24"},
+      std::vector<std::string>{});
+  auto numero = x->Linha(std::chrono::seconds(15));
+  if (!numero) return nullptr;
+  tela = ":" + *numero;
+  return x;
+}
 
 }  // namespace verbeta::teste

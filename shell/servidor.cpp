@@ -1,11 +1,16 @@
 // Rotas do servidor local, a verificação de cookie e Host, e a ponte entre o httplib e o App.
 #include "shell/servidor.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/crypto.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
 
 #include "app/app.h"
 #include "app/ponte.h"
@@ -98,6 +103,26 @@ void Responder(RespostaHttp r, Response& res) {
                            });
 }
 
+// Desliga (sem fechar: o dono do descritor o fecha) cada conexão aceita em 127.0.0.1:porta. Os clientes
+// do próprio processo têm outra porta local, e o soquete que escuta é reconhecido por SO_ACCEPTCONN.
+void EncerrarConexoes(int porta) {
+  std::error_code erro;
+  for (const auto& entrada : std::filesystem::directory_iterator("/proc/self/fd", erro)) {
+    int fd = -1;
+    const std::string nome = entrada.path().filename().string();
+    if (std::from_chars(nome.data(), nome.data() + nome.size(), fd).ec != std::errc()) continue;
+    sockaddr_in local{};
+    socklen_t tamanho = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &tamanho) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != porta || ntohl(local.sin_addr.s_addr) != INADDR_LOOPBACK) {
+      continue;
+    }
+    int escuta = 0;
+    socklen_t t = sizeof escuta;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &escuta, &t) == 0 && !escuta) ::shutdown(fd, SHUT_RDWR);
+  }
+}
+
 // O httplib interpreta Range sozinho; o servidor aplica as suas regras e não deixa ele aplicar de novo.
 void EsquecerFaixas(const Request& req) { const_cast<Request&>(req).ranges.clear(); }
 
@@ -118,10 +143,11 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
   svr.set_payload_max_length(kMaxCorpo);
   // Respostas pequenas saem na hora: sem isso, Nagle e o ACK atrasado somam dezenas de ms por chamada.
   svr.set_tcp_nodelay(true);
-  // Uma conexão ociosa fechada pelo servidor faz a visão web repetir o POST seguinte noutra conexão, e os
-  // métodos da ponte não são idempotentes: conexões ficam abertas bem mais que o intervalo entre chamadas.
-  svr.set_keep_alive_timeout(300);
-  svr.set_keep_alive_max_count(100000);
+  // Cada conexão ociosa prende um fio e o acorda a cada 10 ms: poucos segundos bastam (reconectar no
+  // próprio computador custa uma fração de milissegundo). Nenhum POST roda duas vezes por isso: o que o
+  // cliente repete numa conexão nova é só o que o servidor nunca leu.
+  svr.set_keep_alive_timeout(5);
+  svr.set_keep_alive_max_count(1000);
 
   auto servirAudio = [this](const Request& req, Response& res) {
     EsquecerFaixas(req);
@@ -228,6 +254,9 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
 void ServidorLocal::Parar() {
   eventos_.Fechar();
   if (svr_) svr_->stop();
+  // O httplib só solta o fio de uma conexão ociosa quando ela expira: sem isto, fechar o aplicativo
+  // esperaria por elas.
+  if (porta_ > 0) EncerrarConexoes(porta_);
   if (fio_.joinable()) fio_.join();
 }
 

@@ -168,5 +168,18 @@ TEST(Servidor, EventosChegamEmOrdemAPaginaConectada) {
             "event: fechar-app\ndata: null\n\n");
 }
 
+TEST(Servidor, PararNaoEsperaConexoesOciosasNemOsClientesDoProprioProcesso) {
+  auto s = std::make_unique<teste::ServidorDeTeste>();
+  // Uma conexão que ficou aberta depois da resposta, como as do navegador entre uma chamada e outra.
+  auto c = s->Cliente();
+  ASSERT_TRUE(c.Post("/_ponte/Estado", "[]", "application/json"));
+  int lento = ConectarSemLer(s->servidor.Porta(), s->token);
+  auto inicio = std::chrono::steady_clock::now();
+  s->servidor.Parar();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s) << "Parar esperou as conexões expirarem";
+  ::close(lento);
+  s.reset();
+}
+
 }  // namespace
 }  // namespace verbeta
