@@ -56,7 +56,11 @@ class ModoNavegador : public ::testing::Test {
 
 TEST_F(ModoNavegador, SinalAntesDaTelaProntaFechaNaHora) {
   auto p = Iniciar();
-  EXPECT_TRUE(Chamar("Estado").starts_with(R"({"ok":true)"));
+  // A sessão abre num fio próprio depois da linha do endereço: até lá, "ainda está iniciando".
+  std::string estado;
+  for (int i = 0; i < 500 && !(estado = Chamar("Estado")).starts_with(R"({"ok":true)"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(estado.starts_with(R"({"ok":true)")) << estado;
   p->Sinal(SIGTERM);
   EXPECT_EQ(p->Esperar(5s), 0);
 }
