@@ -18,6 +18,7 @@
 #include "nucleo/base/id.h"
 #include "shell/embutidos.h"
 #include "shell/eventos.h"
+#include "shell/fios_sob_demanda.h"
 
 namespace verbeta {
 
@@ -28,6 +29,7 @@ using httplib::Response;
 using httplib::Server;
 
 constexpr std::size_t kFios = 64;
+constexpr auto kFioOcioso = std::chrono::seconds(30);
 constexpr std::size_t kMaxCorpo = 128u << 20;  // acima do limite das exportações, que a ponte recusa com texto
 constexpr auto kSinalDeVida = std::chrono::seconds(10);
 constexpr std::size_t kBlocoLeitura = 64 << 10;
@@ -139,7 +141,7 @@ std::string ServidorLocal::Endereco() const {
 
 Resultado<void> ServidorLocal::Iniciar(int porta) {
   Server& svr = *svr_;
-  svr.new_task_queue = [] { return new httplib::ThreadPool(kFios); };
+  svr.new_task_queue = [] { return new FiosSobDemanda(kFios, kFioOcioso); };
   svr.set_payload_max_length(kMaxCorpo);
   // Respostas pequenas saem na hora: sem isso, Nagle e o ACK atrasado somam dezenas de ms por chamada.
   svr.set_tcp_nodelay(true);
