@@ -7,8 +7,10 @@
 
 #include "app/app.h"
 #include "app/condicionais.h"
+#include "app/faixas_padrao.h"
 #include "app/intervalo_audio.h"
 #include "app/tipo_midia.h"
+#include "nucleo/base/id.h"
 
 namespace verbeta {
 
@@ -44,30 +46,6 @@ std::string TipoDoArquivo(const std::string& caminho, int fd) {
   return TipoPorConteudo(std::string_view(inicio, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
-// A faixa de um HEAD pelas regras comuns do HTTP, sem o corte de 1 MiB: nullopt = sem faixa (resposta
-// inteira), Intervalo{-1,-1} = insatisfazível. Várias faixas são respondidas por inteiro.
-std::optional<Intervalo> FaixaPadrao(std::string_view h, std::int64_t n, bool& invalida) {
-  invalida = false;
-  if (!h.starts_with("bytes=") || h.find(',') != std::string_view::npos) {
-    invalida = !h.starts_with("bytes=");
-    return std::nullopt;
-  }
-  auto faixa = intervaloAudio(h, n);
-  if (!faixa) {
-    invalida = true;
-    return std::nullopt;
-  }
-  // Sem o corte: o fim pedido (ou o do arquivo) vale.
-  std::string_view resto = h.substr(6);
-  auto traco = resto.find('-');
-  if (traco > 0 && traco + 1 < resto.size()) {
-    faixa->fim = std::min<std::int64_t>(n - 1, std::stoll(std::string(resto.substr(traco + 1))));
-  } else {
-    faixa->fim = n - 1;
-  }
-  return faixa;
-}
-
 }  // namespace
 
 RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
@@ -89,6 +67,7 @@ RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
   const std::string range = pedido.Cabecalho("Range");
 
   std::optional<Intervalo> faixa;
+  std::vector<Intervalo> varias;  // HEAD com várias faixas: multipart/byteranges
   if (get) {
     if (pedido.janela && range.empty()) {
       faixa = std::nullopt;  // a janela recebe o arquivo inteiro (200)
@@ -100,9 +79,20 @@ RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
   } else if (!range.empty()) {
     std::string seFaixa = pedido.Cabecalho("If-Range");
     if (seFaixa.empty() || IfRangeValido(seFaixa, st.st_mtime)) {
-      bool invalida = false;
-      faixa = FaixaPadrao(range, tamanho, invalida);
-      if (invalida) return IntervaloInvalido(std::move(r), tamanho);
+      auto pedidas = faixasPadrao(range, tamanho);
+      switch (pedidas.tipo) {
+        case FaixasPedidas::Tipo::Insatisfazivel:
+          return IntervaloInvalido(std::move(r), tamanho);
+        case FaixasPedidas::Tipo::Inteiro:
+          break;
+        case FaixasPedidas::Tipo::Faixas:
+          if (pedidas.faixas.size() == 1) {
+            faixa = pedidas.faixas.front();
+          } else {
+            varias = std::move(pedidas.faixas);
+          }
+          break;
+      }
     }
   }
 
@@ -119,7 +109,18 @@ RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
   }
 
   r.Definir("Accept-Ranges", "bytes");
-  r.Definir("Content-Type", TipoDoArquivo(*caminho, fd));
+  const std::string tipo = TipoDoArquivo(*caminho, fd);
+  if (!varias.empty()) {
+    // Só um HEAD chega aqui: os cabeçalhos descrevem o corpo multipart que um GET receberia.
+    const std::string fronteira = NovoID();
+    r.status = 206;
+    r.Definir("Content-Type", "multipart/byteranges; boundary=" + fronteira);
+    r.tamanho = tamanhoMultipart(varias, tamanho, tipo, fronteira);
+    r.semCorpo = true;
+    r.Definir("Content-Length", std::to_string(r.tamanho));
+    return r;
+  }
+  r.Definir("Content-Type", tipo);
   r.arquivo = std::move(arquivo);
   r.semCorpo = !get;
   if (faixa) {

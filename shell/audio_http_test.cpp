@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/condicionais.h"
+#include "app/faixas_padrao.h"
 #include "nucleo/documento/repositorio.h"
 #include "shell/servidor_teste.h"
 #include "testes/suporte/documentos.h"
@@ -110,6 +111,18 @@ TEST_F(AudioHttp, ArquivoVazioHeadEMetodos) {
   r = c.Head(url, {{"Range", "bytes=10-19"}});
   EXPECT_EQ(r->status, 206);
   EXPECT_EQ(r->get_header_value("Content-Range"), "bytes 10-19/" + std::to_string(3 * kMiB));
+  // Várias faixas num HEAD: as regras comuns, 206 em multipart/byteranges com o tamanho do corpo que iria.
+  r = c.Head(url, {{"Range", "bytes=0-9,100-199"}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 206);
+  const std::string tipo = r->get_header_value("Content-Type");
+  ASSERT_TRUE(tipo.starts_with("multipart/byteranges; boundary=")) << tipo;
+  const std::string fronteira = tipo.substr(tipo.find('=') + 1);
+  EXPECT_EQ(r->get_header_value("Content-Length"),
+            std::to_string(tamanhoMultipart({{0, 9}, {100, 199}}, 3 * kMiB, "audio/ogg", fronteira)));
+  EXPECT_FALSE(r->has_header("Content-Range"));
+  EXPECT_TRUE(r->body.empty());
+  EXPECT_EQ(c.Head(url, {{"Range", "bytes=0-,0-"}})->status, 200);  // somam mais que o arquivo
 
   for (const char* metodo : {"POST", "PUT", "DELETE", "PATCH"}) {
     httplib::Request req;

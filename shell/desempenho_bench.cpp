@@ -72,6 +72,7 @@ void MedirMemoria(int trabalhos) {
   std::this_thread::sleep_for(300ms);
   std::printf("memoria residente do nucleo, %d trabalhos: %.1f MiB (anonima, heap e pilhas: %.1f MiB)\n", trabalhos,
               static_cast<double>(RssKiB(p.Pid())) / 1024, static_cast<double>(RssKiB(p.Pid(), "RssAnon:")) / 1024);
+  std::printf("  fios do processo: %ld\n", RssKiB(p.Pid(), "Threads:"));
   p.Sinal(SIGTERM);
   p.Esperar(5s);
 }
@@ -128,27 +129,39 @@ void MedirSaltos() {
   std::printf("salto no audio (resposta de 1 MiB): p50 %.2f ms, p99 %.2f ms\n", Percentil(ms, 0.5), Percentil(ms, 0.99));
 }
 
+// telaProntaMs conta a partir do main; "desde o exec" inclui também carregar o executável e as bibliotecas.
 void MedirJanela() {
   if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
-  teste::Processo x("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, {});
-  auto tela = x.Linha(15s);
-  if (!tela) return;
-  for (int i = 0; i < 3; ++i) {
+  std::string tela;
+  auto x = teste::IniciarXvfb(tela);
+  if (!x) return;
+  std::vector<double> medidas, desdeExec;
+  for (int i = 0; i < 7; ++i) {
     teste::PastaTemporaria pasta;
     fs::path medida = pasta / "medida.json";
+    fs::create_directories(pasta / "run");
+    fs::permissions(pasta / "run", fs::perms::owner_all);
+    auto inicio = Relogio::now();
     teste::Processo v(VERBETA_EXECUTAVEL, {},
-                      {"DISPLAY=:" + *tela, "HOME=" + pasta.caminho().string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
+                      {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
                        "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(), "XDG_CACHE_HOME=" + (pasta / "cache").string(),
+                       "XDG_CONFIG_HOME=" + (pasta / "config").string(), "XDG_RUNTIME_DIR=" + (pasta / "run").string(),
                        "VBT_MEDIR=1", "VBT_MEDIR_DESTINO=" + medida.string()});
-    auto prazo = Relogio::now() + 60s;
-    while (!fs::exists(medida) && Relogio::now() < prazo) std::this_thread::sleep_for(50ms);
-    std::printf("janela sob Xvfb, rodada %d: %s (residente da janela: %.1f MiB)\n", i + 1,
-                teste::LerArquivo(medida).c_str(), static_cast<double>(RssKiB(v.Pid())) / 1024);
+    auto prazo = inicio + 60s;
+    while (!fs::exists(medida) && Relogio::now() < prazo) std::this_thread::sleep_for(2ms);
+    const double exec = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
+    const std::string texto = teste::LerArquivo(medida);
+    if (auto p = texto.find(':'); p != std::string::npos) medidas.push_back(std::stod(texto.substr(p + 1)));
+    desdeExec.push_back(exec);
+    std::printf("janela sob Xvfb, rodada %d: %s, desde o exec %.0f ms (residente da janela: %.1f MiB)\n", i + 1,
+                texto.c_str(), exec, static_cast<double>(RssKiB(v.Pid())) / 1024);
     v.Sinal(SIGTERM);
     v.Esperar(20s);
   }
-  x.Sinal(SIGTERM);
-  x.Esperar(5s);
+  if (!medidas.empty()) {
+    std::printf("janela: telaProntaMs mediana %.0f (min %.0f), desde o exec mediana %.0f (min %.0f)\n",
+                Percentil(medidas, 0.5), Percentil(medidas, 0), Percentil(desdeExec, 0.5), Percentil(desdeExec, 0));
+  }
 }
 
 }  // namespace

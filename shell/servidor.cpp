@@ -86,6 +86,12 @@ void Responder(RespostaHttp r, Response& res) {
   for (const auto& [nome, valor] : r.cabecalhos) {
     if (nome != "Content-Type" && nome != "Content-Length") res.set_header(nome.c_str(), valor);
   }
+  if (!r.arquivo && r.semCorpo && r.tamanho > 0) {
+    // Um HEAD que descreve um corpo que não vai: o httplib escreve o tamanho e não pede os bytes.
+    res.set_content_provider(static_cast<std::size_t>(r.tamanho), tipo,
+                             [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    return;
+  }
   if (!r.arquivo) {
     if (!r.corpo.empty() || !tipo.empty()) res.set_content(r.corpo, tipo);
     return;
