@@ -132,7 +132,7 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
       <audio
         ref={audioRef}
         src={fonte || undefined}
-        preload="metadata"
+        preload="auto"
         onPlay={() => setTocando(true)}
         onPause={() => setTocando(false)}
         onEnded={() => setTocando(false)}
