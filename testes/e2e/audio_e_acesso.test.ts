@@ -46,9 +46,12 @@ describe('áudio do documento', () => {
 
     const intervalos = respostasAudio.filter((r) => r.status() === 206);
     expect(intervalos.length).toBeGreaterThan(0);
-    const depoisDoSalto = intervalos.filter((r) => inicioDoIntervalo(r) > UM_MIB);
-    expect(depoisDoSalto.length).toBeGreaterThan(0);
-    expect(inicioDoIntervalo(depoisDoSalto[0]!)).toBeLessThanOrEqual(44 + 10 * BYTES_POR_SEGUNDO);
+    // O trecho do salto veio de uma resposta de intervalo (o player pode tê-lo pedido antes, ao carregar adiante).
+    const posicaoDoSalto = 44 + 10 * BYTES_POR_SEGUNDO;
+    expect(posicaoDoSalto).toBeGreaterThan(UM_MIB);
+    expect(
+      intervalos.some((r) => inicioDoIntervalo(r) <= posicaoDoSalto && posicaoDoSalto < inicioDoIntervalo(r) + UM_MIB),
+    ).toBe(true);
     expect(amb.errosPagina).toEqual([]);
   });
 });
