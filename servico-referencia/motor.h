@@ -1,0 +1,41 @@
+// Motor: quem transforma o áudio de um trabalho (ou de uma peça dele) em falas; escolhido na partida do serviço.
+//
+// O serviço entrega ao motor um arquivo de áudio já no disco e as opções do trabalho; o motor devolve o
+// resultado com tempos relativos ao início desse arquivo. Cortar gravações longas em peças, deslocar os
+// tempos e juntar as peças é do executor dos trabalhos, não do motor.
+// Implementações: o roteiro determinístico (padrão, sem rede) e um servidor da API de transcrição
+// compatível com a da OpenAI. Transcrever pode ser chamado de vários fios ao mesmo tempo.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "nucleo/api/opcoes.h"
+#include "nucleo/base/contexto.h"
+#include "nucleo/base/erro.h"
+#include "nucleo/documento/documento.h"
+
+namespace verbeta::referencia {
+
+struct PedidoMotor {
+  std::filesystem::path audio;  // o áudio como recebido, ou uma peça cortada dele
+  std::string nomeArquivo;      // o nome do arquivo enviado ao motor (ex.: "audio.ogg")
+  std::string tipoConteudo;     // o tipo do conteúdo que combina com o nome (ex.: "audio/ogg")
+  double duracaoS = 0;          // duração deste arquivo; os tempos da resposta ficam em [0, duracaoS]
+  std::int64_t bytes = 0;       // tamanho deste arquivo
+  Opcoes opcoes;                // opções do trabalho (falantes, vocabulário, duração total)
+};
+
+class Motor {
+ public:
+  virtual ~Motor() = default;
+  // O resultado com ids, falantes e tempos relativos ao arquivo do pedido. Um erro é uma frase em
+  // português que nunca contém a chave de acesso; o cancelamento ou o prazo de `ctx` devolvem o erro
+  // do contexto. Tentativas e esperas entre elas ficam dentro do motor.
+  virtual Resultado<ResultadoTranscricao> Transcrever(const PedidoMotor& pedido, const Ctx& ctx) = 0;
+  // O maior arquivo que o motor aceita num pedido, em bytes; 0 quando não há limite (nada é cortado).
+  virtual std::int64_t LimiteBytes() const = 0;
+};
+
+}  // namespace verbeta::referencia
