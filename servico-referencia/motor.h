@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "nucleo/api/opcoes.h"
@@ -34,8 +35,20 @@ class Motor {
   // português que nunca contém a chave de acesso; o cancelamento ou o prazo de `ctx` devolvem o erro
   // do contexto. Tentativas e esperas entre elas ficam dentro do motor.
   virtual Resultado<ResultadoTranscricao> Transcrever(const PedidoMotor& pedido, const Ctx& ctx) = 0;
-  // O maior arquivo que o motor aceita num pedido, em bytes; 0 quando não há limite (nada é cortado).
-  virtual std::int64_t LimiteBytes() const = 0;
 };
+
+// Como o serviço transcreve, lido da linha de comando e do ambiente na partida.
+struct ConfigMotor {
+  std::string tipo = "roteiro";           // --motor: "roteiro" (padrão) ou "openai"
+  std::string url{};                      // --motor-url: base da API, ex.: "https://api.openai.com/v1"
+  std::string modelo = "whisper-1";       // --motor-modelo
+  std::string chave{};                    // só da variável de ambiente VBT_MOTOR_CHAVE; nunca registrada
+  std::int64_t limiteBytes = 24'000'000;  // --motor-limite-mb: áudio maior é cortado em peças
+  int paralelo = 2;                       // --motor-paralelo: peças no motor ao mesmo tempo
+  int prazoS = 900;                       // --motor-prazo-s: tempo máximo de uma peça
+};
+
+// O motor da configuração; erro quando o tipo é desconhecido ou falta o que ele precisa.
+Resultado<std::unique_ptr<Motor>> CriarMotor(const ConfigMotor& config);
 
 }  // namespace verbeta::referencia

@@ -1,0 +1,30 @@
+// Escolha do motor pela configuração, e o motor do roteiro determinístico.
+#include "servico-referencia/motor.h"
+
+#include <cmath>
+
+#include "servico-referencia/transcricao.h"
+
+namespace verbeta::referencia {
+
+namespace {
+
+// O roteiro: as falas de exemplo sobre a linha do tempo do arquivo, sem rede.
+class MotorRoteiro final : public Motor {
+ public:
+  Resultado<ResultadoTranscricao> Transcrever(const PedidoMotor& pedido, const Ctx& ctx) override {
+    if (auto v = ctx->Verificar(); !v) return std::unexpected(v.error());
+    Opcoes opcoes = pedido.opcoes;
+    if (std::isfinite(pedido.duracaoS) && pedido.duracaoS > 0) opcoes.DuracaoS = pedido.duracaoS;
+    return referencia::Transcrever(opcoes, pedido.bytes);
+  }
+};
+
+}  // namespace
+
+Resultado<std::unique_ptr<Motor>> CriarMotor(const ConfigMotor& config) {
+  if (config.tipo == "roteiro") return std::make_unique<MotorRoteiro>();
+  return std::unexpected(Erro::Mensagem("Motor de transcrição desconhecido: " + config.tipo + "."));
+}
+
+}  // namespace verbeta::referencia
