@@ -76,6 +76,13 @@ class App {
   Resultado<std::string> EscolherPasta();
   void TelaPronta();
   void ConfirmarFechamento();
+  // O documento pedido de fora (na linha de comando ou por uma segunda partida), aberto como o do diálogo de
+  // AbrirDocumento; nullopt quando nenhum está à espera. Com guarda de início, que não consome o pedido.
+  Resultado<std::optional<DocumentoAberto>> AbrirPendente();
+
+  // Deixa `caminho` à espera de AbrirPendente (um pedido novo substitui o anterior) e avisa a página
+  // ("abrir-pendente").
+  void PedirAbertura(std::string caminho);
 
   // O endpoint de áudio: o tratador de reserva do servidor de arquivos da interface.
   RespostaHttp servirAudio(const PedidoHttp& pedido);
@@ -108,6 +115,7 @@ class App {
   std::once_flag pronta;
   bool interfacePronta = false;       // guardado por mu
   bool fechamentoAutorizado = false;  // guardado por mu
+  std::string pendente;               // guardado por mu: documento à espera de AbrirPendente
 };
 
 }  // namespace verbeta

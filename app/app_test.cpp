@@ -24,6 +24,7 @@ const std::pair<const char*, const char*> kMetodosGuardados[] = {
     {"Cancelar", R"(["x"])"},
     {"Repetir", R"(["x"])"},
     {"AbrirDocumento", R"([""])"},
+    {"AbrirPendente", "[]"},
     {"SalvarDocumento", R"([{"id":"d"}])"},
     {"SalvarConfiguracoes", R"([{"pastaDocumentos":"/tmp"}])"},
 };

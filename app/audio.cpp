@@ -54,7 +54,9 @@ RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
   auto caminho = caminhoAudio(pedido.caminho.substr(kPrefixoAudio.size()));
   if (!caminho) return NaoEncontrado();
 
-  int fd = ::open(caminho->c_str(), O_RDONLY | O_CLOEXEC);
+  // A gravação é conferida ao abrir o documento, mas o caminho pode mudar depois: na hora de servir, um link
+  // posto no lugar é recusado sem ser seguido, e uma fila ou dispositivo não prende o fio (O_NONBLOCK).
+  int fd = ::open(caminho->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return NaoEncontrado();
   auto arquivo = std::make_shared<ArquivoAberto>(fd);
   struct stat st{};

@@ -49,6 +49,28 @@ Resultado<std::optional<DocumentoAberto>> App::AbrirDocumento(const std::string&
   return registrarAberto(*escolhido, std::move(*lido));
 }
 
+Resultado<std::optional<DocumentoAberto>> App::AbrirPendente() {
+  auto servico = guarda();
+  if (!servico) return Falha(servico.error());
+  std::string caminho;
+  {
+    std::lock_guard trava(mu);
+    caminho.swap(pendente);
+  }
+  if (caminho.empty()) return std::optional<DocumentoAberto>();
+  auto lido = Repositorio::AbrirArquivo(caminho);
+  if (!lido) return Falha(lido.error());
+  return registrarAberto(std::move(caminho), std::move(*lido));
+}
+
+void App::PedirAbertura(std::string caminho) {
+  {
+    std::lock_guard trava(mu);
+    pendente = std::move(caminho);
+  }
+  anfitriao_.Emitir("abrir-pendente", "null");
+}
+
 Resultado<std::optional<DocumentoAberto>> App::registrarAberto(std::string caminhoDocumento, DocumentoComOrigem lido) {
   DocumentoAberto aberto{std::move(lido.Doc), {}};
   {

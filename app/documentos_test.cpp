@@ -1,5 +1,8 @@
 // Abrir, salvar e exportar documentos pelo App: registros, áudio servido, checagens e nomes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "app/app.h"
 #include "app/falsos_teste.h"
@@ -85,6 +88,32 @@ TEST_F(DocumentosTeste, GravacaoQueNaoEArquivoComumNaoETocada) {
   }
 }
 
+// O que é conferido ao abrir pode mudar antes de cada pedido do tocador: a troca vale na hora de servir.
+TEST_F(DocumentosTeste, LinkOuFilaPostosNoLugarDaGravacaoDepoisDeAbrirNaoSaoServidos) {
+  const std::string segredo = Gravacao("segredo.txt", 50);
+  struct Caso {
+    const char* nome;
+    std::function<void(const fs::path&)> trocar;
+  };
+  const Caso casos[] = {
+      {"link", [&](const fs::path& p) { fs::create_symlink(segredo, p); }},
+      {"fila", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const auto& caso : casos) {
+    const std::string gravacao = Gravacao(std::string("g-") + caso.nome + ".mp3", 3000);
+    auto aberto = AbrirPeloDialogo(Guardar(t.pasta / "docs", "d", gravacao));
+    ASSERT_TRUE(aberto && *aberto);
+    const std::string url = (*aberto)->audioUrl;
+    ASSERT_EQ(StatusAudio(url), 206);
+    fs::remove(gravacao);
+    caso.trocar(gravacao);
+    for (const char* metodo : {"GET", "HEAD"}) {
+      EXPECT_EQ(t.app->servirAudio({metodo, url, {}, false}).status, 404) << caso.nome << " " << metodo;
+      EXPECT_EQ(t.app->servirAudio({metodo, url, {}, true}).status, 404) << caso.nome << " " << metodo << " (janela)";
+    }
+  }
+}
+
 TEST_F(DocumentosTeste, DialogoCanceladoOuComErro) {
   auto cancelado = t.app->AbrirDocumento("");
   ASSERT_TRUE(cancelado);
@@ -92,6 +121,49 @@ TEST_F(DocumentosTeste, DialogoCanceladoOuComErro) {
   t.anfitriao.dialogos.respostas.push_back(Falha("O diálogo falhou."));
   EXPECT_EQ(t.app->AbrirDocumento("").error().texto(), "O diálogo falhou.");
   EXPECT_EQ(AbrirPeloDialogo((t.pasta / "nao-existe.vbt").string()).has_value(), false);
+}
+
+// O documento pedido de fora (linha de comando ou segunda partida) passa pelo mesmo caminho do diálogo.
+TEST_F(DocumentosTeste, DocumentoPedidoDeForaAbreUmaVezComoOEscolhidoNoDialogo) {
+  std::string a = Guardar(t.pasta / "docs", "doc_a", Gravacao("a.mp3", 3000));
+  std::string b = Guardar(t.pasta / "docs", "doc_b", Gravacao("b.mp3", 10));
+  auto nada = t.app->AbrirPendente();
+  ASSERT_TRUE(nada);
+  EXPECT_FALSE(*nada);
+
+  t.app->PedirAbertura(a);
+  t.app->PedirAbertura(b);  // o pedido mais novo vale
+  EXPECT_EQ(t.anfitriao.Eventos("abrir-pendente").size(), 2u);
+  EXPECT_EQ(t.anfitriao.Eventos("abrir-pendente").back().dados, "null");
+  auto aberto = t.app->AbrirPendente();
+  ASSERT_TRUE(aberto && *aberto) << (aberto ? "" : aberto.error().texto());
+  EXPECT_EQ((*aberto)->documento.ID, "doc_b");
+  EXPECT_EQ(StatusAudio((*aberto)->audioUrl), 206);
+  EXPECT_TRUE(t.app->SalvarDocumento((*aberto)->documento));
+  EXPECT_TRUE(t.anfitriao.dialogos.abertos.empty());
+  auto deNovo = t.app->AbrirPendente();
+  ASSERT_TRUE(deNovo);
+  EXPECT_FALSE(*deNovo) << "o pedido foi atendido uma vez só";
+
+  // Um arquivo que não abre dá a mensagem de sempre, a mesma do diálogo.
+  std::string invalido = (t.pasta / "docs" / "quebrado.vbt").string();
+  teste::EscreverArquivo(invalido, "{");
+  t.app->PedirAbertura(invalido);
+  auto falha = t.app->AbrirPendente();
+  ASSERT_FALSE(falha);
+  EXPECT_EQ(falha.error().texto(), AbrirPeloDialogo(invalido).error().texto());
+}
+
+TEST(DocumentosInicio, PedidoDeForaEsperaOInicioDaSessao) {
+  teste::AppDeTeste t(false);
+  Documento d = teste::DocumentoValido();
+  ASSERT_TRUE(Repositorio(t.pasta / "docs").Salvar((t.pasta / "x.mp3").string(), d));
+  t.app->PedirAbertura((t.pasta / "docs" / (d.ID + ".vbt")).string());
+  EXPECT_EQ(t.app->AbrirPendente().error().texto(), "O aplicativo ainda está iniciando.");
+  t.app->startup(t.ctx);
+  auto aberto = t.app->AbrirPendente();
+  ASSERT_TRUE(aberto && *aberto) << (aberto ? "" : aberto.error().texto());
+  EXPECT_EQ((*aberto)->documento.ID, d.ID);
 }
 
 TEST_F(DocumentosTeste, AbrirPeloIdUsaAPastaDaSessao) {

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,8 +55,11 @@ class AnfitriaoFalso : public Anfitriao {
     eventos_.push_back({std::string(evento), std::move(dadosJson)});
   }
   void PedirSaida() override {
-    std::lock_guard trava(mu_);
-    ++saidas_;
+    {
+      std::lock_guard trava(mu_);
+      ++saidas_;
+    }
+    if (aoPedirSaida) aoPedirSaida();
   }
   verbeta::Dialogos& Dialogos() override { return dialogos; }
 
@@ -72,6 +76,8 @@ class AnfitriaoFalso : public Anfitriao {
   }
 
   DialogosFalsos dialogos;
+  // Roda no fio que pediu a saída, como o aviso que o shell de verdade manda ao seu laço principal.
+  std::function<void()> aoPedirSaida;
 
  private:
   std::mutex mu_;

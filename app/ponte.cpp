@@ -74,6 +74,21 @@ Valor Texto(const Resultado<std::string>& r) {
   return TextoJson(*r);
 }
 
+Valor Aberto(const Resultado<std::optional<DocumentoAberto>>& r) {
+  if (!r) return Falha(r.error());
+  if (!*r) return Nulo();
+  return Gravado([&](EscritorJson& e) {
+    e.InicioObjeto();
+    e.Membro("documento");
+    Escrever(e, (*r)->documento);
+    if (!(*r)->audioUrl.empty()) {
+      e.Membro("audioUrl");
+      e.Texto((*r)->audioUrl);
+    }
+    e.FimObjeto();
+  });
+}
+
 using Metodo = std::function<Valor(App&, std::string_view corpo)>;
 
 // Sem argumentos.
@@ -117,20 +132,9 @@ const std::map<std::string, Metodo, std::less<>>& Tabela() {
       {"AbrirDocumento", [](App& app, std::string_view corpo) -> Valor {
          std::string id;
          if (auto ok = LerArgumentos("AbrirDocumento", corpo, {Destino::Texto(id)}); !ok) return Falha(ok.error());
-         auto r = app.AbrirDocumento(id);
-         if (!r) return Falha(r.error());
-         if (!*r) return Nulo();
-         return Gravado([&](EscritorJson& e) {
-           e.InicioObjeto();
-           e.Membro("documento");
-           Escrever(e, (*r)->documento);
-           if (!(*r)->audioUrl.empty()) {
-             e.Membro("audioUrl");
-             e.Texto((*r)->audioUrl);
-           }
-           e.FimObjeto();
-         });
+         return Aberto(app.AbrirDocumento(id));
        }},
+      {"AbrirPendente", Sem("AbrirPendente", [](App& app) { return Aberto(app.AbrirPendente()); })},
       {"SalvarDocumento", [](App& app, std::string_view corpo) -> Valor {
          Documento documento;
          if (auto ok = LerArgumentos("SalvarDocumento", corpo, {DestinoDe(documento)}); !ok) return Falha(ok.error());

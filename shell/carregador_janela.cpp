@@ -9,7 +9,8 @@
 
 namespace verbeta {
 
-int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio) {
+int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio,
+                   int escutaPedidos) {
   std::error_code erro;
   std::filesystem::path executavel = std::filesystem::read_symlink("/proc/self/exe", erro);
   std::filesystem::path modulo = executavel.parent_path() / kArquivoModuloJanela;
@@ -23,7 +24,7 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
               << std::endl;
     return 0;
   }
-  return entrada(&opcoes, &config, inicio.time_since_epoch().count());
+  return entrada(&opcoes, &config, inicio.time_since_epoch().count(), escutaPedidos);
 }
 
 }  // namespace verbeta

@@ -66,7 +66,7 @@ void MedirMemoria(int trabalhos) {
   std::smatch m;
   if (!std::regex_match(linha, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32}))"))) return;
   httplib::Client c("127.0.0.1", std::stoi(m[1]));
-  c.set_default_headers({{"Cookie", "vbt=" + m[2].str()}});
+  c.set_default_headers({{"Cookie", "vbt=" + m[2].str()}, {"X-Verbeta-Token", m[2].str()}});
   for (int i = 0; i < 20; ++i) c.Post("/_ponte/Estado", "[]", "application/json");
   c.Post("/_ponte/TelaPronta", "[]", "application/json");
   std::this_thread::sleep_for(300ms);
@@ -86,7 +86,8 @@ void MedirPonte() {
   if (!servidor.Iniciar(0)) return;
   std::string endereco = servidor.Endereco();
   httplib::Client c("127.0.0.1", servidor.Porta());
-  c.set_default_headers({{"Cookie", "vbt=" + endereco.substr(endereco.find("?t=") + 3)}});
+  const std::string token = endereco.substr(endereco.find("?t=") + 3);
+  c.set_default_headers({{"Cookie", "vbt=" + token}, {"X-Verbeta-Token", token}});
   c.set_keep_alive(true);
   c.set_tcp_nodelay(true);  // como os navegadores
   std::vector<double> ms;

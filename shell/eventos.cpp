@@ -85,22 +85,30 @@ void CentralEventos::Emitir(std::string_view nome, std::string dadosJson) {
 
 std::shared_ptr<FluxoEventos> CentralEventos::Conectar() {
   auto fluxo = std::make_shared<FluxoEventos>();
-  std::lock_guard trava(mu_);
-  if (fechada_) {
-    fluxo->fechar();
-  } else {
-    fluxos_.insert(fluxo);
+  std::shared_ptr<FluxoEventos> excedente;
+  {
+    std::lock_guard trava(mu_);
+    if (fechada_) {
+      fluxo->fechar();
+      return fluxo;
+    }
+    if (fluxos_.size() >= kMaxFluxos) {
+      excedente = std::move(fluxos_.front());
+      fluxos_.pop_front();
+    }
+    fluxos_.push_back(fluxo);
   }
+  if (excedente) excedente->fechar();
   return fluxo;
 }
 
 void CentralEventos::Desconectar(const std::shared_ptr<FluxoEventos>& fluxo) {
   std::lock_guard trava(mu_);
-  fluxos_.erase(fluxo);
+  std::erase(fluxos_, fluxo);
 }
 
 void CentralEventos::Fechar() {
-  std::set<std::shared_ptr<FluxoEventos>> fluxos;
+  std::deque<std::shared_ptr<FluxoEventos>> fluxos;
   {
     std::lock_guard trava(mu_);
     fechada_ = true;

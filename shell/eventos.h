@@ -2,6 +2,9 @@
 //
 // Emitir nunca espera por uma página: cada conexão tem a sua fila, onde um "estado" novo substitui o
 // "estado" ainda pendente (a página lenta recebe só o mais recente) e os demais eventos mantêm a ordem.
+// Cada fluxo aberto prende um fio do servidor pela vida inteira: acima de kMaxFluxos, o mais novo encerra o
+// mais antigo (uma página que recarrega abre um novo antes de o velho cair), e as chamadas da ponte sempre
+// acham fio livre.
 // Thread-safe: Emitir de qualquer fio; cada FluxoEventos é lido pelo fio da sua conexão.
 #pragma once
 
@@ -11,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,8 @@ class FluxoEventos {
 
 class CentralEventos {
  public:
+  static constexpr std::size_t kMaxFluxos = 4;
+
   void Emitir(std::string_view nome, std::string dadosJson);
   std::shared_ptr<FluxoEventos> Conectar();
   void Desconectar(const std::shared_ptr<FluxoEventos>& fluxo);
@@ -49,7 +53,7 @@ class CentralEventos {
 
  private:
   mutable std::mutex mu_;
-  std::set<std::shared_ptr<FluxoEventos>> fluxos_;  // guardado por mu_
+  std::deque<std::shared_ptr<FluxoEventos>> fluxos_;  // guardado por mu_; do mais antigo ao mais novo
   bool fechada_ = false;                            // guardado por mu_
 };
 

@@ -10,6 +10,7 @@
 
 #include "nucleo/documento/repositorio.h"
 #include "shell/processo_teste.h"
+#include "shell/sonda_teste.h"
 #include "testes/suporte/documentos.h"
 #include "testes/suporte/pasta_temporaria.h"
 
@@ -26,55 +27,8 @@ using namespace std::chrono_literals;
 constexpr double kMiB = 1 << 20;
 constexpr double kDuracao = 180;
 
-// A janela com a sonda: cada chamada roda o corpo de uma função assíncrona na página e devolve o valor.
-class Sonda {
- public:
-  explicit Sonda(teste::Processo& janela) : janela_(janela) {}
-
-  rapidjson::Document Rodar(std::string js, std::chrono::milliseconds prazo = 10s) {
-    rapidjson::Document valor;
-    std::replace(js.begin(), js.end(), '\n', ' ');  // uma linha por chamada
-    auto linha = janela_.Escrever(js + "\n") ? janela_.Linha(prazo) : std::nullopt;
-    rapidjson::Document r;
-    if (!linha || r.Parse(linha->c_str()).HasParseError() || !r.IsObject() || !r.HasMember("ok")) {
-      ADD_FAILURE() << "a sonda não respondeu a: " << js << "\n" << linha.value_or("");
-    } else if (!r["ok"].GetBool()) {
-      ADD_FAILURE() << "JavaScript falhou: " << r["erro"].GetString() << "\nem: " << js;
-    } else {
-      valor.CopyFrom(r["valor"], valor.GetAllocator());
-    }
-    return valor;
-  }
-
-  // Repete `js` até ele devolver true; false quando o prazo passa.
-  bool Esperar(const std::string& js, std::chrono::milliseconds prazo) {
-    const auto fim = std::chrono::steady_clock::now() + prazo;
-    do {
-      auto v = Rodar(js);
-      if (v.IsBool() && v.GetBool()) return true;
-      if (::testing::Test::HasFailure()) return false;
-      std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < fim);
-    return false;
-  }
-
-  // Estado de um elemento de áudio da página, para as mensagens de falha.
-  std::string Tocador(const std::string& elemento = "window.tocador") {
-    auto v = Rodar("const a = " + elemento + R"(;
-      return a ? JSON.stringify({tempo: a.currentTime, duracao: a.duration, pausado: a.paused, fim: a.ended,
-                                 erro: a.error && a.error.code, pronto: a.readyState}) : 'sem tocador';)");
-    return v.IsString() ? v.GetString() : "?";
-  }
-
- private:
-  teste::Processo& janela_;
-};
-
-// Clica no botão cujo texto casa com a expressão: o caminho que o usuário faz.
-std::string Clicar(const std::string& expressao) {
-  return "const b = [...document.querySelectorAll('button')].find((b) => " + expressao +
-         ".test(b.textContent.trim())); if (!b) throw new Error('sem o botão " + expressao + "'); b.click(); return true;";
-}
+using teste::Clicar;
+using teste::Sonda;
 
 struct Formato {
   const char* arquivo;

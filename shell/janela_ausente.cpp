@@ -5,7 +5,7 @@
 
 namespace verbeta {
 
-int ExecutarJanela(const OpcoesShell&, ConfiguracaoApp, std::chrono::steady_clock::time_point) {
+int ExecutarJanela(const OpcoesShell&, ConfiguracaoApp, std::chrono::steady_clock::time_point, int) {
   std::cerr << "Não foi possível abrir o Verbeta: esta versão foi construída sem a janela (WebKitGTK); "
                "use verbeta --navegador."
             << std::endl;

@@ -5,15 +5,16 @@
 #include <webkit2/webkit2.h>
 
 #include <iostream>
-#include <list>
-#include <thread>
 
 #include "app/memoria_visao.h"
 #include "app/pastas_usuario.h"
 #include "shell/anfitriao_local.h"
+#include "shell/arrasto.h"
 #include "shell/dialogos_gtk.h"
 #include "shell/dialogos_roteiro.h"
 #include "shell/eventos.h"
+#include "shell/fios_sob_demanda.h"
+#include "shell/instancia.h"
 #include "shell/modulo_janela.h"
 #include "shell/servidor.h"
 #include "shell/sonda_gtk.h"
@@ -40,8 +41,9 @@ struct Janela {
   GtkWidget* janela = nullptr;
   WebKitWebView* visao = nullptr;
   VisaoWebKit memoria;
-  std::vector<std::string> urisArrastados;  // do último arrasto sobre a visão web
-  std::list<std::jthread> solturas;          // tratadores de soltura em andamento
+  ArrastoPendente arrasto;  // os URIs do último arrasto sobre a visão web
+  // Os tratadores de soltura rodam fora do laço do GTK; os fios ociosos terminam sozinhos.
+  FiosSobDemanda solturas{2, std::chrono::seconds(1)};
 };
 
 gboolean AoPedirFechar(GtkWidget*, GdkEvent*, gpointer dados) {
@@ -61,14 +63,17 @@ gboolean AoReceberFoco(GtkWidget* janela, GdkEvent*, gpointer dados) {
   return FALSE;
 }
 
-// O WebKitGTK pede os dados do arrasto durante o movimento: os URIs ficam guardados para a soltura.
-void AoReceberArrasto(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selecao, guint, guint, gpointer dados) {
+// O WebKitGTK pede os dados do arrasto durante o movimento: os URIs ficam guardados, presos ao arrasto,
+// para a soltura dele.
+void AoReceberArrasto(GtkWidget*, GdkDragContext* contexto, gint, gint, GtkSelectionData* selecao, guint, guint,
+                      gpointer dados) {
   auto* j = static_cast<Janela*>(dados);
   gchar** uris = gtk_selection_data_get_uris(selecao);
   if (!uris) return;
-  j->urisArrastados.clear();
-  for (gchar** u = uris; *u; ++u) j->urisArrastados.emplace_back(*u);
+  std::vector<std::string> lista;
+  for (gchar** u = uris; *u; ++u) lista.emplace_back(*u);
   g_strfreev(uris);
+  j->arrasto.Guardar(std::shared_ptr<void>(g_object_ref(contexto), g_object_unref), std::move(lista));
 }
 
 struct Soltura {
@@ -92,17 +97,17 @@ void AoAvaliarAlvo(GObject* visao, GAsyncResult* resultado, gpointer dados) {
   }
   if (caminhos.empty()) return;
   App* app = s->janela->app;
-  s->janela->solturas.emplace_back([app, caminhos = std::move(caminhos)] { app->soltarArquivos(caminhos); });
+  s->janela->solturas.enqueue([app, caminhos = std::move(caminhos)] { app->soltarArquivos(caminhos); });
 }
 
 // Na soltura, pergunta à página se o ponto está sobre um alvo (--verbeta-soltar: drop) antes de entregar.
-gboolean AoSoltar(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer dados) {
+gboolean AoSoltar(GtkWidget*, GdkDragContext* contexto, gint x, gint y, guint, gpointer dados) {
   auto* j = static_cast<Janela*>(dados);
-  if (j->urisArrastados.empty()) return FALSE;
+  std::vector<std::string> uris = j->arrasto.Tomar(contexto);
+  if (uris.empty()) return FALSE;
   std::string script = "!!(window.vbtSoltar && window.vbtSoltar.alvo(" + std::to_string(x) + "," + std::to_string(y) + "))";
   webkit_web_view_evaluate_javascript(j->visao, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, AoAvaliarAlvo, new Soltura{j, std::move(j->urisArrastados)});
-  j->urisArrastados.clear();
+                                      nullptr, AoAvaliarAlvo, new Soltura{j, std::move(uris)});
   return FALSE;  // a página também recebe a soltura
 }
 
@@ -127,7 +132,13 @@ WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
   return visao;
 }
 
-int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio) {
+gboolean AoPedirFrente(gpointer dados) {
+  gtk_window_present(GTK_WINDOW(static_cast<Janela*>(dados)->janela));
+  return G_SOURCE_REMOVE;
+}
+
+int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio,
+                   int escutaPedidos) {
   if (!gtk_init_check(nullptr, nullptr)) return FalhaAoAbrir("não há tela disponível para a janela (DISPLAY).");
 
   Janela j;
@@ -166,6 +177,12 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   });
   App app(std::move(config), anfitriao, inicio);
   j.app = &app;
+  if (!opcoes.arquivo.empty()) app.PedirAbertura(opcoes.arquivo);
+  // Outra partida na mesma pasta de dados: esta janela vem para a frente e abre o documento pedido.
+  ReceptorPedidos receptor(escutaPedidos, [&app, &j](PedidoInstancia pedido) {
+    if (!pedido.arquivo.empty()) app.PedirAbertura(std::move(pedido.arquivo));
+    g_idle_add(AoPedirFrente, &j);
+  });
   ServidorLocal servidor(app, eventos);
   if (auto ok = servidor.Iniciar(0); !ok) return FalhaAoAbrir(ok.error().texto());
 
@@ -196,7 +213,7 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   partida.join();
   app.shutdown();
   servidor.Parar();
-  j.solturas.clear();
+  j.solturas.shutdown();
   ctx->Cancelar();
   return 0;
 }
@@ -207,7 +224,9 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
 
 extern "C" __attribute__((visibility("default"))) int verbeta_executar_janela(const verbeta::OpcoesShell* opcoes,
                                                                                verbeta::ConfiguracaoApp* config,
-                                                                               std::int64_t inicioNs) {
+                                                                               std::int64_t inicioNs,
+                                                                               int escutaPedidos) {
   using Relogio = std::chrono::steady_clock;
-  return verbeta::ExecutarJanela(*opcoes, std::move(*config), Relogio::time_point(Relogio::duration(inicioNs)));
+  return verbeta::ExecutarJanela(*opcoes, std::move(*config), Relogio::time_point(Relogio::duration(inicioNs)),
+                                 escutaPedidos);
 }

@@ -16,6 +16,8 @@ inline constexpr const char* kArquivoModuloJanela = "verbeta-janela.so";
 inline constexpr const char* kEntradaModuloJanela = "verbeta_executar_janela";
 
 // `inicioNs`: o início do processo em tiques de std::chrono::steady_clock (nanossegundos).
-using EntradaModuloJanela = int(const OpcoesShell* opcoes, ConfiguracaoApp* config, std::int64_t inicioNs);
+// `escutaPedidos`: o soquete dos pedidos de outra partida, que continua do executável (-1: nenhum).
+using EntradaModuloJanela = int(const OpcoesShell* opcoes, ConfiguracaoApp* config, std::int64_t inicioNs,
+                                int escutaPedidos);
 
 }  // namespace verbeta

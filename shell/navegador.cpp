@@ -15,6 +15,7 @@
 #include "shell/anfitriao_local.h"
 #include "shell/dialogos_roteiro.h"
 #include "shell/eventos.h"
+#include "shell/instancia.h"
 #include "shell/servidor.h"
 
 namespace verbeta {
@@ -54,7 +55,8 @@ void AoSinal(int) {
 
 }  // namespace
 
-int ExecutarNavegador(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio) {
+int ExecutarNavegador(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chrono::steady_clock::time_point inicio,
+                      int escutaPedidos) {
   if (::pipe2(tuboSinais, O_CLOEXEC | O_NONBLOCK) != 0) return FalhaAoAbrir("não foi possível preparar os sinais.");
   struct sigaction acao{};
   acao.sa_handler = AoSinal;
@@ -77,6 +79,11 @@ int ExecutarNavegador(const OpcoesShell& opcoes, ConfiguracaoApp config, std::ch
   // O pedido de saída é uma tentativa de fechar como as outras: antesFechar decide.
   AnfitriaoLocal anfitriao(eventos, *dialogos, [&controle] { controle.Tentar(); });
   App app(std::move(config), anfitriao, inicio);
+  if (!opcoes.arquivo.empty()) app.PedirAbertura(opcoes.arquivo);
+  // Sem janela para trazer à frente: de outra partida só vale o documento pedido.
+  ReceptorPedidos pedidos(escutaPedidos, [&app](PedidoInstancia pedido) {
+    if (!pedido.arquivo.empty()) app.PedirAbertura(std::move(pedido.arquivo));
+  });
   ServidorLocal servidor(app, eventos);
   if (auto ok = servidor.Iniciar(opcoes.porta); !ok) return FalhaAoAbrir(ok.error().texto());
   std::cout << servidor.Endereco() << std::endl;

@@ -2,6 +2,7 @@
 #include "shell/opcoes.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace verbeta {
 
@@ -28,8 +29,14 @@ Resultado<OpcoesShell> LerOpcoes(const std::vector<std::string>& argumentos) {
       auto v = valor();
       if (!v) return Falha(v.error());
       o.respostasDialogos = *v;
+    } else if (!a.empty() && a.front() != '-' && o.arquivo.empty()) {
+      // O gerenciador de arquivos passa o documento escolhido; relativo à pasta de quem chamou.
+      std::error_code erro;
+      auto absoluto = std::filesystem::absolute(a, erro);
+      o.arquivo = erro ? a : absoluto.lexically_normal().string();
     } else {
-      return Falha("opção desconhecida: " + a + ". Use --navegador [--porta N] [--respostas-dialogos ARQUIVO].");
+      return Falha("opção desconhecida: " + a +
+                   ". Use [--navegador [--porta N]] [--respostas-dialogos ARQUIVO] [DOCUMENTO.vbt].");
     }
   }
   if (o.porta != 0 && !o.navegador) return Falha("--porta só vale com --navegador.");

@@ -12,6 +12,7 @@ struct OpcoesShell {
   bool navegador = false;       // --navegador
   int porta = 0;                // --porta N (0: uma livre)
   std::string respostasDialogos;  // --respostas-dialogos ARQUIVO
+  std::string arquivo;            // um documento a abrir (o argumento sem opção), em caminho absoluto
 };
 
 // Lê os argumentos (sem o nome do programa); o erro diz o que está errado, em minúsculas.

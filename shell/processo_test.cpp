@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "nucleo/documento/repositorio.h"
 #include "shell/processo_teste.h"
+#include "testes/suporte/documentos.h"
 #include "testes/suporte/pasta_temporaria.h"
 
 namespace verbeta {
@@ -25,8 +28,9 @@ class ModoNavegador : public ::testing::Test {
             "HOME=" + pasta.caminho().string()};
   }
   // Inicia o modo navegador e lê a linha do endereço.
-  std::unique_ptr<teste::Processo> Iniciar() {
-    auto p = std::make_unique<teste::Processo>(VERBETA_EXECUTAVEL, std::vector<std::string>{"--navegador"}, Ambiente());
+  std::unique_ptr<teste::Processo> Iniciar(std::vector<std::string> argumentos = {}) {
+    argumentos.insert(argumentos.begin(), "--navegador");
+    auto p = std::make_unique<teste::Processo>(VERBETA_EXECUTAVEL, argumentos, Ambiente());
     EXPECT_TRUE(p->Iniciou());
     auto linha = p->Linha(10s);
     EXPECT_TRUE(linha);
@@ -41,7 +45,7 @@ class ModoNavegador : public ::testing::Test {
   }
   httplib::Client Cliente() {
     httplib::Client c("127.0.0.1", porta);
-    c.set_default_headers({{"Cookie", "vbt=" + token}});
+    c.set_default_headers({{"Cookie", "vbt=" + token}, {"X-Verbeta-Token", token}});
     return c;
   }
   std::string Chamar(const std::string& metodo) {
@@ -49,10 +53,104 @@ class ModoNavegador : public ::testing::Test {
     return r ? r->body : "(sem resposta)";
   }
 
+  // Chama até a sessão abrir (ela abre num fio próprio, depois da linha do endereço).
+  std::string ChamarComSessao(const std::string& metodo) {
+    std::string resposta;
+    for (int i = 0; i < 500; ++i) {
+      resposta = Chamar(metodo);
+      if (resposta.find("ainda está iniciando") == std::string::npos) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    return resposta;
+  }
+  // Outra partida do executável na mesma pasta de dados, sem tela; a saída de erro fica em `erro`.
+  int OutraPartida(const std::vector<std::string>& argumentos, std::string& erro, const fs::path& pastaAtual = {}) {
+    std::string cmd = pastaAtual.empty() ? "" : "cd '" + pastaAtual.string() + "' && ";
+    cmd += "env DISPLAY= WAYLAND_DISPLAY=";
+    for (const auto& a : Ambiente()) cmd += " '" + a + "'";
+    cmd += " '" + std::string(VERBETA_EXECUTAVEL) + "'";
+    for (const auto& a : argumentos) cmd += " '" + a + "'";
+    fs::path saida = pasta / "outra.saida", arquivoErro = pasta / "outra.erro";
+    cmd += " > '" + saida.string() + "' 2> '" + arquivoErro.string() + "'";
+    int status = std::system(cmd.c_str());
+    erro = teste::LerArquivo(arquivoErro);
+    EXPECT_EQ(teste::LerArquivo(saida), "") << "a segunda partida não pode anunciar um endereço";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Cada arquivo da pasta de dados com o seu tamanho e a hora da última escrita.
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> FotoDados() {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> foto;
+    for (const auto& e : fs::recursive_directory_iterator(pasta / "dados")) {
+      std::error_code erro;
+      foto[e.path().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time(erro)};
+    }
+    return foto;
+  }
+  std::string GuardarDocumento(const std::string& id) {
+    verbeta::Documento d = teste::DocumentoValido();
+    d.ID = id;
+    EXPECT_TRUE(Repositorio(pasta / "docs").Salvar((pasta / "gravacao.mp3").string(), d));
+    return (pasta / "docs" / (id + ".vbt")).string();
+  }
+
   teste::PastaTemporaria pasta;
   int porta = 0;
   std::string token;
 };
+
+TEST_F(ModoNavegador, SegundaPartidaNaMesmaPastaDeDadosNaoAbreSessaoNemEscreveNela) {
+  auto p = Iniciar();
+  ASSERT_TRUE(ChamarComSessao("Estado").starts_with(R"({"ok":true)"));
+  auto antes = FotoDados();
+  std::string erro;
+  EXPECT_EQ(OutraPartida({"--navegador"}, erro), 1);
+  EXPECT_EQ(erro, "O Verbeta já está aberto com esta pasta de dados (" + (pasta / "dados" / "Verbeta").string() +
+                      "); feche-o antes de abrir outro.\n");
+  EXPECT_EQ(FotoDados(), antes);
+  // A primeira segue servindo; fechada, a pasta fica livre para a próxima.
+  EXPECT_TRUE(Chamar("Estado").starts_with(R"({"ok":true)"));
+  p->Sinal(SIGTERM);
+  ASSERT_EQ(p->Esperar(10s), 0);
+  auto depois = Iniciar();
+  EXPECT_TRUE(ChamarComSessao("Estado").starts_with(R"({"ok":true)"));
+}
+
+// `verbeta ATA.vbt` (o gerenciador de arquivos) abre o documento; com o Verbeta já aberto na pasta de dados,
+// o pedido vai para ele, e esta partida termina sem abrir outra sessão.
+TEST_F(ModoNavegador, DocumentoDaLinhaDeComandoEOsDeOutraPartidaAbremNaSessaoQueJaRoda) {
+  const std::string a = GuardarDocumento("doc_a"), b = GuardarDocumento("doc_b");
+  const std::string invalido = (pasta / "docs" / "quebrado.vbt").string();
+  teste::EscreverArquivo(invalido, "{");
+  auto p = Iniciar({a});
+  std::string aberto = ChamarComSessao("AbrirPendente");
+  EXPECT_TRUE(aberto.starts_with(R"({"ok":true,"valor":{"documento":{)")) << aberto;
+  EXPECT_NE(aberto.find(R"("id":"doc_a")"), std::string::npos) << aberto;
+  EXPECT_EQ(Chamar("AbrirPendente"), R"({"ok":true,"valor":null})");
+
+  std::string recebido;
+  std::thread pagina([&] {
+    Cliente().Get("/_eventos", [&](const char* d, std::size_t n) {
+      recebido.append(d, n);
+      return recebido.find("event: abrir-pendente") == std::string::npos;
+    });
+  });
+  std::this_thread::sleep_for(300ms);
+  auto antes = FotoDados();
+  std::string erro;
+  // Sem --navegador: a partida da janela, que entrega o pedido e sai sem precisar de tela.
+  EXPECT_EQ(OutraPartida({b}, erro), 0) << erro;
+  pagina.join();
+  EXPECT_NE(recebido.find("event: abrir-pendente\ndata: null\n\n"), std::string::npos);
+  aberto = Chamar("AbrirPendente");
+  EXPECT_NE(aberto.find(R"("id":"doc_b")"), std::string::npos) << aberto;
+
+  // Um caminho relativo vale a partir da pasta de quem chamou; um arquivo que não abre dá a mensagem de sempre.
+  EXPECT_EQ(OutraPartida({"quebrado.vbt"}, erro, pasta / "docs"), 0) << erro;
+  aberto = Chamar("AbrirPendente");
+  EXPECT_TRUE(aberto.starts_with(R"({"ok":false,"mensagem":")")) << aberto;
+  EXPECT_EQ(aberto.find("\"ok\":false,\"mensagem\":\"O aplicativo"), std::string::npos) << aberto;
+  EXPECT_EQ(FotoDados(), antes);
+}
 
 TEST_F(ModoNavegador, SinalAntesDaTelaProntaFechaNaHora) {
   auto p = Iniciar();

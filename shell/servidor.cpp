@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <filesystem>
 
 #include "app/app.h"
@@ -31,8 +34,12 @@ using httplib::Server;
 constexpr std::size_t kFios = 64;
 constexpr auto kFioOcioso = std::chrono::seconds(30);
 constexpr std::size_t kMaxCorpo = 128u << 20;  // acima do limite das exportações, que a ponte recusa com texto
-constexpr auto kSinalDeVida = std::chrono::seconds(10);
+// Um fluxo largado só se descobre ao escrever nele (a segunda escrita depois do fechamento falha): o sinal de
+// vida curto solta o fio dele em poucos segundos.
+constexpr auto kSinalDeVida = std::chrono::seconds(1);
 constexpr std::size_t kBlocoLeitura = 64 << 10;
+// Quanto Parar espera as respostas da ponte em curso antes de cortar as conexões.
+constexpr auto kEsperaChamadas = std::chrono::seconds(5);
 
 bool MesmoSegredo(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -51,6 +58,30 @@ std::string CookieSessao(const Request& req) {
     resto.remove_prefix(fim + 1);
   }
   return {};
+}
+
+// A página (o documento, os seus arquivos e o runtime) pode ser pedida por navegação; o resto são dados.
+bool PedidoDePagina(const Request& req) {
+  if (req.method != "GET" && req.method != "HEAD") return false;
+  return req.path == "/" || req.path == "/_shell.js" || AcharEmbutido(req.path) != nullptr;
+}
+
+// Dados só para a própria página. O cookie vale para todas as portas do computador, então um Origin presente
+// tem de ser o nosso e um Sec-Fetch-Site presente, "same-origin"; a ponte pede ainda o token no cabeçalho,
+// que outra origem não tem como ler.
+bool DaPropriaPagina(const Request& req, const std::string& origem, const std::string& token) {
+  if (PedidoDePagina(req)) return true;
+  if (req.has_header("Origin") && req.get_header_value("Origin") != origem) return false;
+  if (req.has_header("Sec-Fetch-Site") && req.get_header_value("Sec-Fetch-Site") != "same-origin") return false;
+  if (req.path.starts_with("/_ponte/") && !MesmoSegredo(req.get_header_value("X-Verbeta-Token"), token)) return false;
+  return true;
+}
+
+// A recusa sai antes de o corpo do pedido ser lido: a conexão fecha, ou o corpo seria lido como o pedido
+// seguinte.
+void Recusar(Response& res) {
+  res.status = 403;
+  res.set_header("Connection", "close");
 }
 
 std::string TipoEmbutido(std::string_view caminho) {
@@ -136,14 +167,26 @@ void EsquecerFaixas(const Request& req) { const_cast<Request&>(req).ranges.clear
 
 }  // namespace
 
+// As chamadas da ponte aceitas e ainda sem a resposta escrita inteira (o registro do httplib roda depois
+// da escrita).
+struct ServidorLocal::ChamadasEmCurso {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::set<const Request*> pedidos;  // guardado por mu
+};
+
 ServidorLocal::ServidorLocal(App& app, CentralEventos& eventos)
-    : app_(app), eventos_(eventos), token_(NovoID()), svr_(std::make_unique<Server>()) {}
+    : app_(app),
+      eventos_(eventos),
+      token_(NovoID()),
+      svr_(std::make_unique<Server>()),
+      emCurso_(std::make_unique<ChamadasEmCurso>()) {}
 
 ServidorLocal::~ServidorLocal() { Parar(); }
 
-std::string ServidorLocal::Endereco() const {
-  return "http://127.0.0.1:" + std::to_string(porta_) + "/?t=" + token_;
-}
+std::string ServidorLocal::Origem() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+
+std::string ServidorLocal::Endereco() const { return Origem() + "/?t=" + token_; }
 
 Resultado<void> ServidorLocal::Iniciar(int porta) {
   Server& svr = *svr_;
@@ -165,7 +208,7 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
   // Cookie e Host antes de qualquer tratador; GET /?t=<token> troca o token pelo cookie.
   svr.set_pre_routing_handler([this](const Request& req, Response& res) -> Server::HandlerResponse {
     if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(porta_)) {
-      res.status = 403;
+      Recusar(res);
       return Server::HandlerResponse::Handled;
     }
     if (req.method == "GET" && req.path == "/" && req.has_param("t")) {
@@ -173,18 +216,30 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
         res.status = 403;
         return Server::HandlerResponse::Handled;
       }
+      // O fragmento nunca vai a servidor algum: a página lê dele o token que a ponte pede.
       res.set_header("Set-Cookie", "vbt=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
       res.set_header("Cache-Control", "no-store");
-      res.set_redirect("/", 302);
+      res.set_redirect("/#t=" + token_, 302);
       return Server::HandlerResponse::Handled;
     }
-    if (!MesmoSegredo(CookieSessao(req), token_)) {
-      res.status = 403;
+    if (!MesmoSegredo(CookieSessao(req), token_) || !DaPropriaPagina(req, Origem(), token_)) {
+      Recusar(res);
       return Server::HandlerResponse::Handled;
     }
     // Comprimir no próprio computador só gasta tempo (um documento grande levaria centenas de ms).
     const_cast<Request&>(req).headers.erase("Accept-Encoding");
+    if (req.path.starts_with("/_ponte/")) {
+      std::lock_guard trava(emCurso_->mu);
+      emCurso_->pedidos.insert(&req);
+    }
     return Server::HandlerResponse::Unhandled;
+  });
+  svr.set_logger([this](const Request& req, const Response&) {
+    {
+      std::lock_guard trava(emCurso_->mu);
+      if (emCurso_->pedidos.erase(&req) == 0) return;
+    }
+    emCurso_->cv.notify_all();
   });
 
   // Um Range que o httplib não entende vira 416 antes das rotas; o áudio tem as suas próprias regras.
@@ -192,8 +247,8 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
     if (res.status != 416 || res.has_header("Content-Range")) return Server::HandlerResponse::Unhandled;
     EsquecerFaixas(req);
     if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(porta_) ||
-        !MesmoSegredo(CookieSessao(req), token_)) {
-      res.status = 403;
+        !MesmoSegredo(CookieSessao(req), token_) || !DaPropriaPagina(req, Origem(), token_)) {
+      Recusar(res);
       return Server::HandlerResponse::Handled;
     }
     const_cast<Request&>(req).headers.erase("Accept-Encoding");
@@ -262,6 +317,12 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
 void ServidorLocal::Parar() {
   eventos_.Fechar();
   if (svr_) svr_->stop();
+  // Uma resposta da ponte cortada no meio parece falha à página, embora o trabalho tenha sido feito: a de
+  // ConfirmarFechamento chega logo antes deste Parar e faria a página dizer que não salvou.
+  {
+    std::unique_lock trava(emCurso_->mu);
+    emCurso_->cv.wait_for(trava, kEsperaChamadas, [&] { return emCurso_->pedidos.empty(); });
+  }
   // O httplib só solta o fio de uma conexão ociosa quando ela expira: sem isto, fechar o aplicativo
   // esperaria por elas.
   if (porta_ > 0) EncerrarConexoes(porta_);

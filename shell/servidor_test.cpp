@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "shell/embutidos.h"
 #include "shell/servidor_teste.h"
@@ -55,13 +57,76 @@ TEST(Servidor, RecusaSemCookieComTokenErradoOuHostAlheio) {
   (void)host;
 }
 
+// Cookies valem para todas as portas do computador: a página de outra origem manda o cookie junto, mas
+// nunca o token no cabeçalho, nem um Origin ou Sec-Fetch-Site que pareçam da própria página.
+TEST(Servidor, OutraOrigemComOCookieNaoChegaAPonteAosEventosNemAoAudio) {
+  teste::ServidorDeTeste s;
+  const std::string propria = "http://127.0.0.1:" + std::to_string(s.servidor.Porta());
+  const std::string outraPorta = "http://127.0.0.1:" + std::to_string(s.servidor.Porta() == 1 ? 2 : s.servidor.Porta() - 1);
+  struct Caso {
+    const char* nome;
+    httplib::Headers cabecalhos;
+    const char* metodo;
+    std::string caminho;
+    int status;
+  };
+  const httplib::Headers token{{"X-Verbeta-Token", s.token}};
+  auto com = [&](httplib::Headers extra) {
+    extra.insert(token.begin(), token.end());
+    return extra;
+  };
+  const Caso casos[] = {
+      {"só o cookie", {}, "POST", "/_ponte/TelaPronta", 403},
+      {"token errado", {{"X-Verbeta-Token", std::string(32, '0')}}, "POST", "/_ponte/TelaPronta", 403},
+      {"token vazio", {{"X-Verbeta-Token", ""}}, "POST", "/_ponte/TelaPronta", 403},
+      {"outra porta", com({{"Origin", outraPorta}}), "POST", "/_ponte/TelaPronta", 403},
+      {"localhost", com({{"Origin", "http://localhost:" + std::to_string(s.servidor.Porta())}}), "POST", "/_ponte/TelaPronta", 403},
+      {"origem opaca", com({{"Origin", "null"}}), "POST", "/_ponte/TelaPronta", 403},
+      {"mesmo site", com({{"Sec-Fetch-Site", "same-site"}}), "POST", "/_ponte/TelaPronta", 403},
+      {"outro site", com({{"Sec-Fetch-Site", "cross-site"}}), "POST", "/_ponte/TelaPronta", 403},
+      {"navegação direta", com({{"Sec-Fetch-Site", "none"}}), "POST", "/_ponte/TelaPronta", 403},
+      {"eventos de outra porta", {{"Origin", outraPorta}}, "GET", "/_eventos", 403},
+      {"eventos do mesmo site", {{"Sec-Fetch-Site", "same-site"}}, "GET", "/_eventos", 403},
+      {"áudio do mesmo site", {{"Sec-Fetch-Site", "same-site"}, {"Range", "bytes=0-"}}, "GET", "/audio/x", 403},
+      {"áudio com Range inválido", {{"Origin", outraPorta}, {"Range", "Bytes=x"}}, "GET", "/audio/x", 403},
+      // A página em si pode ser aberta por qualquer navegação: sem o token ela não faz nada.
+      {"página por um link", {{"Sec-Fetch-Site", "same-site"}}, "GET", "/", 200},
+      {"runtime por um link", {{"Sec-Fetch-Site", "cross-site"}}, "GET", "/_shell.js", 200},
+      {"áudio da própria página", {{"Sec-Fetch-Site", "same-origin"}, {"Origin", propria}}, "GET", "/audio/x", 404},
+  };
+  auto c = s.Cliente();
+  c.set_default_headers({{"Cookie", "vbt=" + s.token}});
+  for (const auto& caso : casos) {
+    httplib::Request req;
+    req.method = caso.metodo;
+    req.path = caso.caminho;
+    req.headers = caso.cabecalhos;
+    if (req.method == "POST") req.body = "[]";
+    auto r = c.send(req);
+    ASSERT_TRUE(r) << caso.nome;
+    EXPECT_EQ(r->status, caso.status) << caso.nome;
+  }
+  EXPECT_FALSE(s.t.app->antesFechar()) << "uma chamada recusada chegou ao App";
+
+  // A própria página: token, e Origin e Sec-Fetch-Site quando o navegador os manda.
+  httplib::Request req;
+  req.method = "POST";
+  req.path = "/_ponte/TelaPronta";
+  req.headers = com({{"Origin", propria}, {"Sec-Fetch-Site", "same-origin"}});
+  req.body = "[]";
+  auto r = c.send(req);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(s.t.app->antesFechar());
+}
+
 TEST(Servidor, TokenNoEnderecoViraCookieEAbreAInterface) {
   teste::ServidorDeTeste s;
   httplib::Client c("127.0.0.1", s.servidor.Porta());
   auto r = c.Get("/?t=" + s.token);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 302);
-  EXPECT_EQ(r->get_header_value("Location"), "/");
+  EXPECT_EQ(r->get_header_value("Location"), "/#t=" + s.token);
   EXPECT_EQ(r->get_header_value("Set-Cookie"), "vbt=" + s.token + "; HttpOnly; SameSite=Strict; Path=/");
 
   auto cliente = s.Cliente();
@@ -148,6 +213,31 @@ TEST(Servidor, PaginaLentaNaoSeguraONucleoERecebeOEstadoMaisNovo) {
   EXPECT_LT(estados, 400u);
 }
 
+// Cada fluxo de eventos prende um fio; com 64 abertos (o limite de fios) a ponte ficava sem nenhum.
+TEST(Servidor, MuitosFluxosDeEventosNaoTomamOsFiosDaPonteEOsLargadosSoltamOFio) {
+  teste::ServidorDeTeste s;
+  std::vector<int> fluxos;
+  for (int i = 0; i < 64; ++i) {
+    fluxos.push_back(ConectarSemLer(s.servidor.Porta(), s.token));
+    // A fila de conexões do servidor é curta; de uma vez, o núcleo descartaria conexões e o teste esperaria.
+    std::this_thread::sleep_for(10ms);
+  }
+  auto c = s.Cliente();
+  c.set_read_timeout(20, 0);
+  auto r = c.Post("/_ponte/Estado", "[]", "application/json");
+  ASSERT_TRUE(r) << "a ponte não respondeu com 64 fluxos de eventos abertos";
+  EXPECT_EQ(r->status, 200);
+  EXPECT_LE(s.eventos.Conectados(), CentralEventos::kMaxFluxos);
+
+  // Os fluxos que sobraram são largados sem aviso: o sinal de vida descobre e solta os fios em segundos.
+  for (int i = 0; i < 200 && s.eventos.Conectados() < CentralEventos::kMaxFluxos; ++i) std::this_thread::sleep_for(10ms);
+  for (int fd : fluxos) ::close(fd);
+  auto inicio = std::chrono::steady_clock::now();
+  while (s.eventos.Conectados() > 0 && std::chrono::steady_clock::now() - inicio < 15s) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s.eventos.Conectados(), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 8s) << "um fluxo largado prendeu o fio por muito tempo";
+}
+
 TEST(Servidor, EventosChegamEmOrdemAPaginaConectada) {
   teste::ServidorDeTeste s;
   std::string recebido;
@@ -166,6 +256,33 @@ TEST(Servidor, EventosChegamEmOrdemAPaginaConectada) {
   EXPECT_EQ(recebido,
             "event: erro-drop\ndata: \"Um dos arquivos selecionados não está disponível.\"\n\n"
             "event: fechar-app\ndata: null\n\n");
+}
+
+// No fechamento, o shell para o servidor assim que ConfirmarFechamento pede a saída, enquanto a resposta dela
+// ainda vai ser escrita; cortada, a página diria que não conseguiu salvar.
+TEST(Servidor, RespostaDaPonteEmCursoChegaInteiraMesmoComOServidorParando) {
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    teste::ServidorDeTeste s;
+    std::mutex mu;
+    std::thread parar;
+    s.t.anfitriao.aoPedirSaida = [&] {
+      {
+        std::lock_guard trava(mu);
+        parar = std::thread([&] { s.servidor.Parar(); });
+      }
+      // O laço principal do shell chega antes de a resposta ser escrita.
+      std::this_thread::sleep_for(100ms);
+    };
+    auto c = s.Cliente();
+    auto r = c.Post("/_ponte/ConfirmarFechamento", "[]", "application/json");
+    {
+      std::lock_guard trava(mu);
+      if (parar.joinable()) parar.join();
+    }
+    ASSERT_TRUE(r) << "rodada " << rodada << ": a resposta foi cortada";
+    EXPECT_EQ(r->body, R"({"ok":true,"valor":null})");
+    EXPECT_EQ(s.t.anfitriao.Saidas(), 1);
+  }
 }
 
 TEST(Servidor, PararNaoEsperaConexoesOciosasNemOsClientesDoProprioProcesso) {

@@ -24,7 +24,7 @@ struct ServidorDeTeste {
 
   httplib::Client Cliente() {
     httplib::Client c("127.0.0.1", servidor.Porta());
-    c.set_default_headers({{"Cookie", "vbt=" + token}});
+    c.set_default_headers({{"Cookie", "vbt=" + token}, {"X-Verbeta-Token", token}});
     c.set_keep_alive(true);
     return c;
   }

@@ -2,9 +2,10 @@
 //
 // Globais que define (a interface os embrulha em `criarPonte`, src/frame/ponte.ts):
 //   vbtApp      objeto vinculado: um método por método do núcleo (Estado, SelecionarArquivos,
-//               ArquivosSoltos, Iniciar, AbrirDocumento, SalvarDocumento, ExportarDocumento,
+//               ArquivosSoltos, Iniciar, AbrirDocumento, AbrirPendente, SalvarDocumento, ExportarDocumento,
 //               SalvarConfiguracoes, EscolherPasta, Cancelar, Repetir, TelaPronta, ConfirmarFechamento).
-//               Cada um faz POST /_ponte/<Método> com o vetor JSON dos argumentos e devolve uma
+//               Cada um faz POST /_ponte/<Método> com o vetor JSON dos argumentos (e o token da sessão,
+//               lido do fragmento do endereço, no cabeçalho X-Verbeta-Token) e devolve uma
 //               promessa do `valor`; falha do núcleo rejeita com o texto da `mensagem`, falha do
 //               transporte rejeita com um Error de texto genérico.
 //   vbtEventos  { ligar(nome, ouvinte) -> desligar }: eventos de GET /_eventos (server-sent events,
@@ -18,12 +19,22 @@
 
   var escopo = window;
   var FALHA = 'Não foi possível concluir a solicitação.';
+
+  // O token da sessão chega no fragmento do endereço (/#t=<token>), que nunca vai a servidor algum: fica só
+  // nesta variável e sai da barra de endereço. Cada chamada da ponte o leva no cabeçalho X-Verbeta-Token.
+  var token = '';
+  var noEndereco = /^#t=([0-9a-f]+)$/.exec(escopo.location.hash);
+  if (noEndereco) {
+    token = noEndereco[1];
+    escopo.history.replaceState(escopo.history.state, '', escopo.location.pathname + escopo.location.search);
+  }
   var METODOS = [
     'Estado',
     'SelecionarArquivos',
     'ArquivosSoltos',
     'Iniciar',
     'AbrirDocumento',
+    'AbrirPendente',
     'SalvarDocumento',
     'ExportarDocumento',
     'SalvarConfiguracoes',
@@ -39,7 +50,7 @@
       method: 'POST',
       // Sempre com corpo, mesmo sem argumentos: o servidor recusa POST sem corpo.
       body: JSON.stringify(argumentos),
-      headers: { 'Content-Type': 'application/json' },
+      headers: { 'Content-Type': 'application/json', 'X-Verbeta-Token': token },
       credentials: 'same-origin',
       cache: 'no-store',
     })

@@ -1,4 +1,6 @@
 // O endpoint de áudio visto pela página e a recusa de pedidos sem o cookie da sessão.
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Response } from 'playwright-core';
 import { transcreverEAbrir } from './paginas/fluxos';
@@ -97,8 +99,69 @@ describe('acesso ao servidor local', () => {
       await estranho.close();
     }
 
-    // Os mesmos pedidos, com o cookie da página, passam: a recusa vem só da falta dele.
-    expect((await amb.contexto.request.post(`${amb.origem}/_ponte/Estado`, { data: [] })).status()).toBe(200);
+    // Os mesmos pedidos, com o cookie da página (e o token que a página leva à ponte), passam: a recusa vem só
+    // da falta dele.
+    const ponte = await amb.contexto.request.post(`${amb.origem}/_ponte/Estado`, {
+      data: [],
+      headers: { 'X-Verbeta-Token': amb.token },
+    });
+    expect(ponte.status()).toBe(200);
     expect((await amb.contexto.request.get(`${amb.origem}${audioUrl}`)).status()).toBe(206);
   });
+
+  it('uma página de outra porta do computador não muda as configurações, embora o navegador mande o cookie', async () => {
+    const pastaAntes = await pastaDosDocumentos();
+    // Um servidor qualquer do computador, visitado pelo mesmo navegador (o cookie não distingue portas).
+    const alheio = createServer((_, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end('<!doctype html><title>outra porta</title>');
+    });
+    await new Promise<void>((pronto) => alheio.listen(0, '127.0.0.1', pronto));
+    const pagina = await amb.contexto.newPage();
+    try {
+      const statusPonte: number[] = [];
+      pagina.on('response', (r) => {
+        if (r.url().includes('/_ponte/')) statusPonte.push(r.status());
+      });
+      await pagina.goto(`http://127.0.0.1:${(alheio.address() as AddressInfo).port}/`);
+      const tentativas = await pagina.evaluate(
+        async ({ origem, token }) => {
+          const corpo = JSON.stringify([{ pastaDocumentos: '/tmp/levada', servidor: '', ffmpeg: '', ffprobe: '' }]);
+          const url = `${origem}/_ponte/SalvarConfiguracoes`;
+          // Sem CORS o pedido vai com o cookie (a resposta fica opaca); com o token, o navegador pergunta antes.
+          const semCors = await fetch(url, { method: 'POST', mode: 'no-cors', credentials: 'include', body: corpo }).then(
+            (r) => r.type,
+            () => 'falhou',
+          );
+          const comToken = await fetch(url, {
+            method: 'POST',
+            credentials: 'include',
+            headers: { 'X-Verbeta-Token': token },
+            body: corpo,
+          }).then(
+            (r) => String(r.status),
+            () => 'bloqueado',
+          );
+          return { semCors, comToken };
+        },
+        { origem: amb.origem, token: amb.token },
+      );
+      expect(tentativas).toEqual({ semCors: 'opaque', comToken: 'bloqueado' });
+      expect(statusPonte.length).toBeGreaterThan(0);
+      expect(statusPonte.every((s) => s === 403)).toBe(true);
+    } finally {
+      await pagina.close();
+      alheio.close();
+    }
+    expect(await pastaDosDocumentos()).toBe(pastaAntes);
+  });
 });
+
+async function pastaDosDocumentos(): Promise<string> {
+  const r = await amb.contexto.request.post(`${amb.origem}/_ponte/Estado`, {
+    data: [],
+    headers: { 'X-Verbeta-Token': amb.token },
+  });
+  const corpo = (await r.json()) as { valor: { configuracoes: { pastaDocumentos: string } } };
+  return corpo.valor.configuracoes.pastaDocumentos;
+}

@@ -1,8 +1,10 @@
 // Quadro do aplicativo: início com e sem ponte, sinal de pronto, navegação, soltura e fechamento.
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import type { DocumentoAberto } from '../comum/tipos';
 import { Aplicativo, SEM_CONEXAO } from './Aplicativo';
 import { FALHA_AO_FECHAR, SALVANDO_ANTES_DE_FECHAR } from './fechamento';
+import type { ResultadoPonte } from './ponte';
 import { estadoFalso } from './ponteFalsa';
 import { registrarDescarga } from './salvamento';
 import { MARCA_PRONTO } from './sinalPronto';
@@ -117,6 +119,26 @@ describe('navegação', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Abrir documento' }));
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Documento'));
     expect(ponte.chamadasDe('abrirDocumento').at(-1)).toEqual(['doc9']);
+  });
+});
+
+describe('documento pedido de fora', () => {
+  it('o arquivo dado ao abrir e os entregues depois vão ao editor; o que não abre vira alerta', async () => {
+    const fila: ResultadoPonte<DocumentoAberto | null>[] = [
+      { ok: true, valor: abertoExemplo('doc7') },
+      { ok: true, valor: abertoExemplo('doc8') },
+      { ok: false, mensagem: 'O arquivo não é um documento válido do Verbeta.' },
+    ];
+    const ponte = await montarAplicativo({ abrirPendente: () => fila.shift() ?? { ok: true, valor: null } });
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Documento'));
+    expect(ponte.chamadasDe('abrirDocumento')).toEqual([]);
+    expect(screen.getByRole('heading', { name: 'Audiência de instrução' })).toBeTruthy();
+
+    act(() => ponte.emitir('abrir-pendente', null));
+    await waitFor(() => expect(ponte.chamadasDe('abrirPendente')).toHaveLength(2));
+    act(() => ponte.emitir('abrir-pendente', null));
+    expect(await screen.findByText('O arquivo não é um documento válido do Verbeta.')).toBeTruthy();
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Documento');
   });
 });
 

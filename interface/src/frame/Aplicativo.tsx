@@ -4,6 +4,7 @@ import type { ArquivoSelecionado, Documento, DocumentoAberto, EstadoApp } from '
 import { PainelDocumento } from '../editor/PainelDocumento';
 import { executarAcao, type ExecutarAcao } from './acao';
 import { BarraLateral } from './BarraLateral';
+import { ligarAberturasPedidas } from './aberturasPedidas';
 import { criarFechamento } from './fechamento';
 import { FormularioNovo } from './FormularioNovo';
 import { formularioPadrao, paraNovoTrabalho, tituloDaSelecao, type FormularioTrabalho } from './formulario';
@@ -148,6 +149,18 @@ export function Aplicativo() {
   const temEstado = estado !== null;
   useEffect(() => {
     if (temEstado && ponte) sinalizarPronto(ponte);
+  }, [temEstado, ponte]);
+
+  useEffect(() => {
+    if (!temEstado || !ponte) return;
+    return ligarAberturasPedidas(
+      ponte,
+      (documento) => {
+        definirAberto(documento);
+        definirTela('documento');
+      },
+      definirAlerta,
+    );
   }, [temEstado, ponte]);
 
   useEffect(() => {

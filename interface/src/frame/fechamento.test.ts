@@ -1,4 +1,4 @@
-// Fluxo de fechamento: pedido duplo, falha ao salvar, falha na confirmação e nova tentativa.
+// Fluxo de fechamento: pedido duplo, falha ao salvar, confirmação sem resposta e nova tentativa.
 import { describe, expect, it } from 'vitest';
 import { FALHA_AO_FECHAR, SALVANDO_ANTES_DE_FECHAR, criarFechamento } from './fechamento';
 import { criarPonteFalsa } from './ponteFalsa';
@@ -47,9 +47,11 @@ describe('criarFechamento', () => {
     expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(1);
   });
 
-  it('confirmação recusada pelo núcleo conta como falha', async () => {
-    const { log, fechar } = montar(async () => undefined, { ok: false });
+  it('confirmação sem resposta depois de tudo salvo reabre o quadro sem acusar falha ao salvar', async () => {
+    const { log, ponte, fechar } = montar(async () => undefined, { ok: false });
     await fechar();
-    expect(log.at(-1)).toBe(`alerta=${FALHA_AO_FECHAR}`);
+    expect(log).toEqual(['fechando=true', `sucesso=${SALVANDO_ANTES_DE_FECHAR}`, 'fechando=false', 'sucesso=']);
+    await fechar();
+    expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(2);
   });
 });

@@ -21,16 +21,22 @@ export function criarFechamento(alvo: AlvoFechamento): () => Promise<void> {
     fechando = true;
     alvo.definirFechando(true);
     alvo.definirSucesso(SALVANDO_ANTES_DE_FECHAR);
-    try {
-      await alvo.descarregarTudo();
-      const confirmacao = await alvo.ponte.confirmarFechamento();
-      if (!confirmacao.ok) throw new Error(confirmacao.mensagem);
-      // Sucesso: o núcleo fecha a janela; a moldura fica inerte até lá.
-    } catch {
+    const reabrir = () => {
       fechando = false;
       alvo.definirFechando(false);
       alvo.definirSucesso('');
+    };
+    try {
+      await alvo.descarregarTudo();
+    } catch {
+      reabrir();
       alvo.definirAlerta(FALHA_AO_FECHAR);
+      return;
     }
+    const confirmacao = await alvo.ponte.confirmarFechamento();
+    // Tudo já foi salvo: uma confirmação sem resposta (o aplicativo pode ter terminado antes de ela chegar)
+    // não é falha de salvamento. O quadro volta, para o usuário fechar de novo se o aplicativo seguir aberto.
+    if (!confirmacao.ok) reabrir();
+    // Sucesso: o núcleo fecha a janela; a moldura fica inerte até lá.
   };
 }

@@ -24,6 +24,7 @@ export interface MetodosNucleo {
   ArquivosSoltos: { argumentos: [caminhos: string[]]; valor: ArquivoSelecionado[] };
   Iniciar: { argumentos: [ids: string[], novo: NovoTrabalho]; valor: null };
   AbrirDocumento: { argumentos: [id: string]; valor: DocumentoAberto | null };
+  AbrirPendente: { argumentos: []; valor: DocumentoAberto | null };
   SalvarDocumento: { argumentos: [documento: Documento]; valor: null };
   ExportarDocumento: {
     argumentos: [id: string, formato: FormatoExportacao, base64: string];
@@ -62,6 +63,8 @@ export interface Ponte {
   arquivosSoltos: Operacao<'ArquivosSoltos'>;
   iniciar: Operacao<'Iniciar'>;
   abrirDocumento(id?: string): Promise<ResultadoPonte<DocumentoAberto | null>>;
+  /** O documento pedido de fora (arquivo dado ao abrir o aplicativo, ou entregue depois por outra partida). */
+  abrirPendente: Operacao<'AbrirPendente'>;
   salvarDocumento: Operacao<'SalvarDocumento'>;
   exportarDocumento: Operacao<'ExportarDocumento'>;
   salvarConfiguracoes: Operacao<'SalvarConfiguracoes'>;
@@ -74,6 +77,8 @@ export interface Ponte {
   arquivos(ouvinte: (arquivos: ArquivoSelecionado[]) => void): () => void;
   errosDrop(ouvinte: (mensagem: string) => void): () => void;
   fechamento(ouvinte: () => void): () => void;
+  /** "abrir-pendente": há um documento pedido de fora à espera de `abrirPendente`. */
+  aberturasPedidas(ouvinte: () => void): () => void;
   resolverDrop(x: number, y: number, arquivos: readonly File[]): void;
 }
 
@@ -116,6 +121,7 @@ export function criarPonte(app: AppVinculado, eventos: EventosShell, resolucao?:
     arquivosSoltos: chamar('ArquivosSoltos'),
     iniciar: chamar('Iniciar'),
     abrirDocumento: (id) => abrir(id ?? ''),
+    abrirPendente: chamar('AbrirPendente'),
     salvarDocumento: chamar('SalvarDocumento'),
     exportarDocumento: chamar('ExportarDocumento'),
     salvarConfiguracoes: chamar('SalvarConfiguracoes'),
@@ -135,6 +141,7 @@ export function criarPonte(app: AppVinculado, eventos: EventosShell, resolucao?:
     errosDrop: (ouvinte) =>
       eventos.ligar('erro-drop', (dado) => ouvinte(typeof dado === 'string' ? dado : String(dado ?? ''))),
     fechamento: (ouvinte) => eventos.ligar('fechar-app', () => ouvinte()),
+    aberturasPedidas: (ouvinte) => eventos.ligar('abrir-pendente', () => ouvinte()),
     resolverDrop: (x, y, arquivos) => {
       resolucao?.(x, y, arquivos);
     },

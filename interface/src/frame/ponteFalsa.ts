@@ -2,7 +2,7 @@
 import type { ArquivoSelecionado, EstadoApp } from '../comum/tipos';
 import type { Ponte, ResultadoPonte } from './ponte';
 
-type Operacoes = Omit<Ponte, 'mudancas' | 'arquivos' | 'errosDrop' | 'fechamento' | 'resolverDrop'>;
+type Operacoes = Omit<Ponte, 'mudancas' | 'arquivos' | 'errosDrop' | 'fechamento' | 'aberturasPedidas' | 'resolverDrop'>;
 export type NomeOperacao = keyof Operacoes;
 
 type ValorDe<N extends NomeOperacao> = Awaited<ReturnType<Operacoes[N]>> extends ResultadoPonte<infer T>
@@ -21,7 +21,7 @@ export interface ChamadaFalsa {
   argumentos: unknown[];
 }
 
-export type EventoFalso = 'estado' | 'arquivos' | 'erro-drop' | 'fechar-app';
+export type EventoFalso = 'estado' | 'arquivos' | 'erro-drop' | 'fechar-app' | 'abrir-pendente';
 
 export interface PonteFalsa extends Ponte {
   chamadas: ChamadaFalsa[];
@@ -52,6 +52,7 @@ function respostasPadrao(): RespostasFalsas {
     selecionarArquivos: { ok: true, valor: [] as ArquivoSelecionado[] },
     arquivosSoltos: { ok: true, valor: [] as ArquivoSelecionado[] },
     abrirDocumento: { ok: true, valor: null },
+    abrirPendente: { ok: true, valor: null },
     exportarDocumento: { ok: true, valor: '' },
     escolherPasta: { ok: true, valor: '' },
   };
@@ -91,6 +92,7 @@ export function criarPonteFalsa(respostas: RespostasFalsas = {}): PonteFalsa {
     arquivosSoltos: operacao('arquivosSoltos'),
     iniciar: operacao('iniciar'),
     abrirDocumento: operacao('abrirDocumento'),
+    abrirPendente: operacao('abrirPendente'),
     salvarDocumento: operacao('salvarDocumento'),
     exportarDocumento: operacao('exportarDocumento'),
     salvarConfiguracoes: operacao('salvarConfiguracoes'),
@@ -103,6 +105,7 @@ export function criarPonteFalsa(respostas: RespostasFalsas = {}): PonteFalsa {
     arquivos: (ouvinte) => ligar('arquivos', (d) => ouvinte(d as ArquivoSelecionado[])),
     errosDrop: (ouvinte) => ligar('erro-drop', (d) => ouvinte(String(d))),
     fechamento: (ouvinte) => ligar('fechar-app', () => ouvinte()),
+    aberturasPedidas: (ouvinte) => ligar('abrir-pendente', () => ouvinte()),
     resolverDrop: (x, y, arquivos) => {
       chamadas.push({ operacao: 'resolverDrop', argumentos: [x, y, arquivos] });
     },

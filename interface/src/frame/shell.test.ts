@@ -70,6 +70,23 @@ describe('chamadas', () => {
   });
 });
 
+describe('token da sessão', () => {
+  it('vem do fragmento do endereço, sai da barra de endereço e vai em cada chamada', async () => {
+    const token = '0123456789abcdef0123456789abcdef';
+    history.replaceState(null, '', `/?x=1#t=${token}`);
+    new Function(codigoShell)();
+    const comToken = instalarPonte()!;
+    expect([location.pathname, location.search, location.hash]).toEqual(['/', '?x=1', '']);
+    fetchFalso.mockResolvedValue(resposta({ ok: true, valor: null }));
+    await comToken.pronta();
+    await comToken.confirmarFechamento();
+    for (const [, init] of fetchFalso.mock.calls as [string, RequestInit][]) {
+      expect((init.headers as Record<string, string>)['X-Verbeta-Token']).toBe(token);
+    }
+    expect(fetchFalso).toHaveBeenCalledTimes(2);
+  });
+});
+
 describe('eventos', () => {
   it('abre um só fluxo, decodifica os dados e respeita o desligamento', () => {
     const estados = vi.fn();

@@ -1,0 +1,61 @@
+// A janela de verdade sob Xvfb aberta com um documento (como o gerenciador de arquivos faz), e uma segunda
+// partida na mesma pasta de dados que entrega outro documento à janela aberta em vez de abrir outra sessão.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "nucleo/documento/repositorio.h"
+#include "shell/processo_teste.h"
+#include "shell/sonda_teste.h"
+#include "testes/suporte/documentos.h"
+#include "testes/suporte/pasta_temporaria.h"
+
+namespace verbeta {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoERecebeODeUmaSegundaPartida) {
+  if (!VERBETA_JANELA) GTEST_SKIP() << "Construído sem WebKitGTK: a janela não existe nesta versão.";
+  std::string tela;
+  auto xvfb = teste::IniciarXvfb(tela);
+  if (!xvfb) GTEST_SKIP() << "Não foi possível iniciar um servidor de tela (Xvfb).";
+
+  teste::PastaTemporaria pasta;
+  auto guardar = [&](const std::string& id, const std::string& titulo) {
+    Documento d = teste::DocumentoValido();
+    d.ID = id;
+    d.Titulo = titulo;
+    EXPECT_TRUE(Repositorio(pasta / "abertos").Salvar((pasta / "gravacao.mp3").string(), d));
+    return (pasta / "abertos" / (id + ".vbt")).string();
+  };
+  const std::string a = guardar("ata_a", "Audiência da manhã"), b = guardar("ata_b", "Audiência da tarde");
+  fs::create_directories(pasta / "run");
+  fs::permissions(pasta / "run", fs::perms::owner_all);
+  const std::vector<std::string> ambiente = {
+      "DISPLAY=" + tela, "HOME=" + pasta.caminho().string(), "XDG_CONFIG_HOME=" + (pasta / "config").string(),
+      "XDG_CACHE_HOME=" + (pasta / "cache").string(), "XDG_DATA_HOME=" + (pasta / "share").string(),
+      "XDG_RUNTIME_DIR=" + (pasta / "run").string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
+      "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(), "VBT_SONDA=1"};
+
+  teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {a}, ambiente);
+  teste::Sonda sonda(janela);
+  const std::string naTelaDoDocumento =
+      "return document.querySelector('h1')?.textContent.includes('Documento') && document.body.innerText.includes(";
+  ASSERT_TRUE(sonda.Esperar(naTelaDoDocumento + "'Audiência da manhã');", 60s))
+      << "a janela não abriu o documento da linha de comando";
+
+  // Outra partida com o outro documento: entrega à janela aberta e termina logo, sem abrir outra sessão.
+  teste::Processo segunda(VERBETA_EXECUTAVEL_DEV, {b}, ambiente);
+  EXPECT_EQ(segunda.Esperar(15s), 0);
+  EXPECT_TRUE(sonda.Esperar(naTelaDoDocumento + "'Audiência da tarde');", 15s))
+      << "a janela aberta não mostrou o documento entregue pela segunda partida";
+  janela.Sinal(SIGTERM);
+  EXPECT_EQ(janela.Esperar(20s), 0);
+  xvfb->Sinal(SIGTERM);
+  xvfb->Esperar(5s);
+}
+
+}  // namespace
+}  // namespace verbeta
