@@ -213,7 +213,7 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
     }
     if (req.method == "GET" && req.path == "/" && req.has_param("t")) {
       if (!MesmoSegredo(req.get_param_value("t"), token_)) {
-        res.status = 403;
+        Recusar(res);
         return Server::HandlerResponse::Handled;
       }
       // O fragmento nunca vai a servidor algum: a página lê dele o token que a ponte pede.
