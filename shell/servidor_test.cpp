@@ -20,6 +20,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Um pedido com os cabeçalhos dados; um POST leva a lista vazia de argumentos.
+httplib::Result Enviar(httplib::Client& c, const char* metodo, const std::string& caminho, httplib::Headers cabecalhos) {
+  httplib::Request req;
+  req.method = metodo;
+  req.path = caminho;
+  req.headers = std::move(cabecalhos);
+  if (req.method == "POST") req.body = "[]";
+  return c.send(req);
+}
+
 TEST(Servidor, RecusaSemCookieComTokenErradoOuHostAlheio) {
   teste::ServidorDeTeste s;
   const std::string host = "127.0.0.1:" + std::to_string(s.servidor.Porta());
@@ -42,12 +52,7 @@ TEST(Servidor, RecusaSemCookieComTokenErradoOuHostAlheio) {
   };
   httplib::Client c("127.0.0.1", s.servidor.Porta());
   for (const auto& caso : casos) {
-    httplib::Request req;
-    req.method = caso.metodo;
-    req.path = caso.caminho;
-    req.headers = caso.cabecalhos;
-    if (req.method == "POST") req.body = "[]";
-    auto r = c.send(req);
+    auto r = Enviar(c, caso.metodo, caso.caminho, caso.cabecalhos);
     ASSERT_TRUE(r) << caso.nome;
     EXPECT_EQ(r->status, 403) << caso.nome << " " << caso.caminho;
     EXPECT_EQ(r->body.find(s.token), std::string::npos);
@@ -97,24 +102,14 @@ TEST(Servidor, OutraOrigemComOCookieNaoChegaAPonteAosEventosNemAoAudio) {
   auto c = s.Cliente();
   c.set_default_headers({{"Cookie", "vbt=" + s.token}});
   for (const auto& caso : casos) {
-    httplib::Request req;
-    req.method = caso.metodo;
-    req.path = caso.caminho;
-    req.headers = caso.cabecalhos;
-    if (req.method == "POST") req.body = "[]";
-    auto r = c.send(req);
+    auto r = Enviar(c, caso.metodo, caso.caminho, caso.cabecalhos);
     ASSERT_TRUE(r) << caso.nome;
     EXPECT_EQ(r->status, caso.status) << caso.nome;
   }
   EXPECT_FALSE(s.t.app->antesFechar()) << "uma chamada recusada chegou ao App";
 
   // A própria página: token, e Origin e Sec-Fetch-Site quando o navegador os manda.
-  httplib::Request req;
-  req.method = "POST";
-  req.path = "/_ponte/TelaPronta";
-  req.headers = com({{"Origin", propria}, {"Sec-Fetch-Site", "same-origin"}});
-  req.body = "[]";
-  auto r = c.send(req);
+  auto r = Enviar(c, "POST", "/_ponte/TelaPronta", com({{"Origin", propria}, {"Sec-Fetch-Site", "same-origin"}}));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_TRUE(s.t.app->antesFechar());
