@@ -1,8 +1,10 @@
 // A janela de verdade sob Xvfb aberta com um documento (como o gerenciador de arquivos faz), e uma segunda
-// partida na mesma pasta de dados que entrega outro documento à janela aberta em vez de abrir outra sessão.
+// partida na mesma pasta de dados que entrega outro documento à janela aberta em vez de abrir outra sessão;
+// depois, a página recarregada continua com a ponte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "nucleo/documento/repositorio.h"
 #include "shell/processo_teste.h"
@@ -16,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoERecebeODeUmaSegundaPartida) {
+TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoRecebeODeUmaSegundaPartidaESobreviveARecarga) {
   if (!VERBETA_JANELA) GTEST_SKIP() << "Construído sem WebKitGTK: a janela não existe nesta versão.";
   std::string tela;
   auto xvfb = teste::IniciarXvfb(tela);
@@ -51,6 +53,14 @@ TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoERecebeODeUmaSegundaPartida)
   EXPECT_EQ(segunda.Esperar(15s), 0);
   EXPECT_TRUE(sonda.Esperar(naTelaDoDocumento + "'Audiência da tarde');", 15s))
       << "a janela aberta não mostrou o documento entregue pela segunda partida";
+  // Recarregada, a página perde o token que guardava só na memória: a janela a abre de novo com ele.
+  sonda.Rodar("window.paginaAntiga = true; setTimeout(() => location.reload(), 50); return true;");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(sonda.Esperar("return !window.paginaAntiga && performance.getEntriesByName('verbeta:pronto').length > 0 && "
+                            "Array.isArray((await vbtApp.Estado()).trabalhos) && location.hash === '';",
+                            30s))
+      << "depois de recarregar, a página ficou sem a ponte";
+
   janela.Sinal(SIGTERM);
   EXPECT_EQ(janela.Esperar(20s), 0);
   xvfb->Sinal(SIGTERM);

@@ -44,6 +44,7 @@ struct Janela {
   ArrastoPendente arrasto;  // os URIs do último arrasto sobre a visão web
   // Os tratadores de soltura rodam fora do laço do GTK; os fios ociosos terminam sozinhos.
   FiosSobDemanda solturas{2, std::chrono::seconds(1)};
+  std::string endereco;  // o endereço com o token, que abre a interface
 };
 
 gboolean AoPedirFechar(GtkWidget*, GdkEvent*, gpointer dados) {
@@ -109,6 +110,18 @@ gboolean AoSoltar(GtkWidget*, GdkDragContext* contexto, gint x, gint y, guint, g
   webkit_web_view_evaluate_javascript(j->visao, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, AoAvaliarAlvo, new Soltura{j, std::move(uris)});
   return FALSE;  // a página também recebe a soltura
+}
+
+// A página guarda o token da sessão só na memória: recarregada, perderia a ponte. A janela a abre de novo
+// pelo endereço com o token, como na partida.
+gboolean AoDecidir(WebKitWebView* visao, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo, gpointer dados) {
+  if (tipo != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* acao =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
+  if (webkit_navigation_action_get_navigation_type(acao) != WEBKIT_NAVIGATION_TYPE_RELOAD) return FALSE;
+  webkit_policy_decision_ignore(decisao);
+  webkit_web_view_load_uri(visao, static_cast<Janela*>(dados)->endereco.c_str());
+  return TRUE;
 }
 
 gboolean AoSinal(gpointer dados) {
@@ -198,10 +211,12 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   g_signal_connect(j.janela, "focus-in-event", G_CALLBACK(AoReceberFoco), &j);
   g_signal_connect(j.visao, "drag-data-received", G_CALLBACK(AoReceberArrasto), &j);
   g_signal_connect(j.visao, "drag-drop", G_CALLBACK(AoSoltar), &j);
+  g_signal_connect(j.visao, "decide-policy", G_CALLBACK(AoDecidir), &j);
   guint sinalInt = g_unix_signal_add(SIGINT, AoSinal, &j);
   guint sinalTerm = g_unix_signal_add(SIGTERM, AoSinal, &j);
 
-  webkit_web_view_load_uri(j.visao, servidor.Endereco().c_str());
+  j.endereco = servidor.Endereco();
+  webkit_web_view_load_uri(j.visao, j.endereco.c_str());
   gtk_widget_show_all(j.janela);
   j.memoria.ativa = true;
   gtk_main();
