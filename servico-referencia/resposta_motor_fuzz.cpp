@@ -4,33 +4,35 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/documento/repositorio.h"
+#include "nucleo/documento/validacao.h"
 #include "servico-referencia/resposta_motor.h"
 
 namespace {
-
-verbeta::NovoTrabalho Novo() {
-  verbeta::NovoTrabalho novo;
-  novo.Titulo = "T";
-  novo.Modelo = "juridico";
-  return novo;
-}
 
 // Lê com a duração dada e confere o que o resultado promete; uma quebra de promessa aborta.
 void Conferir(std::string_view corpo, double duracao) {
   using namespace verbeta;
   auto r = referencia::LerRespostaMotor(corpo, duracao);
   if (!r) return;
-  auto montado = MontarDocumento(std::string(32, 'a'), "a.ogg", std::string(64, 'b'), duracao > 0 ? duracao : 1,
-                                 Novo(), *r);
-  if (!montado.Validacao) std::abort();
+  Documento d;
+  d.Versao = 1;
+  d.ID = "d";
+  d.Titulo = "T";
+  d.Modelo = "juridico";
+  d.Idioma = "pt-BR";
+  d.Midia = {"a.ogg", duracao > 0 ? duracao : 1, std::string(64, 'b')};
+  d.Falantes = r->Falantes;
+  d.Segmentos = r->Segmentos;
+  if (!ValidarDocumento(d)) std::abort();
   double inicioAnterior = 0;
   for (const auto& fala : *r->Segmentos) {
     if (fala.Inicio < inicioAnterior || fala.Texto.empty()) std::abort();
     if (duracao > 0 && fala.Fim > duracao) std::abort();
     inicioAnterior = fala.Inicio;
+    double fimAnterior = fala.Inicio;
     for (const auto& p : fala.Palavras) {
-      if (p.Inicio < fala.Inicio || p.Fim > fala.Fim || p.Inicio > p.Fim || p.T.empty()) std::abort();
+      if (p.Inicio < fimAnterior || p.Fim > fala.Fim || p.Inicio > p.Fim || p.T.empty()) std::abort();
+      fimAnterior = p.Fim;
     }
   }
 }
