@@ -2,6 +2,7 @@
 #include "servico-referencia/motor_openai.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <thread>
 
@@ -203,6 +204,42 @@ TEST(MotorOpenAI, ConfiguracaoInvalidaEArquivoAusente) {
   auto r = Criar(substituto, "")->Transcrever(pedido, Contexto::Raiz());
   ASSERT_FALSE(r);
   EXPECT_TRUE(substituto.Pedidos().empty());
+}
+
+// O substituto só prova o formulário do motor se ele mesmo recusa um formulário fora da API.
+TEST(MotorOpenAI, SubstitutoRecusaFormularioForaDaApi) {
+  const httplib::MultipartFormDataItems certo{
+      {"file", "abc", "audio.ogg", "audio/ogg"},     {"model", "whisper-1", "", ""},
+      {"language", "pt", "", ""},                    {"response_format", "verbose_json", "", ""},
+      {"timestamp_granularities[]", "word", "", ""}, {"timestamp_granularities[]", "segment", "", ""},
+      {"temperature", "0", "", ""},
+  };
+  struct Caso {
+    std::size_t troca;  // o item de `certo` trocado (ou, além do fim, acrescentado)
+    httplib::MultipartFormData por;
+    const char* problema;
+  };
+  const Caso casos[] = {
+      {0, {"file", "abc", "audio.ogg", "audio/mp4"}, "o tipo audio/mp4 não combina com o arquivo audio.ogg"},
+      {2, {"language", "pt-BR", "", ""}, "language deve ser pt"},
+      {5, {"timestamp_granularities[]", "word", "", ""}, "timestamp_granularities[] deve vir com word e com segment"},
+      {6, {"temperature", "0.2", "", ""}, "temperature deve ser 0"},
+      {7, {"prompt", std::string(801, 'x'), "", ""}, "prompt deve ser um só, não vazio e com até 800 caracteres"},
+      {7, {"stream", "true", "", ""}, "campo desconhecido: stream"},
+  };
+  MotorSubstituto substituto;
+  httplib::Client cliente(substituto.Url().substr(0, substituto.Url().size() - 3));
+  ASSERT_EQ(cliente.Post("/v1/audio/transcriptions", certo)->status, 200);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.problema);
+    auto form = certo;
+    if (c.troca < form.size()) form[c.troca] = c.por;
+    else form.push_back(c.por);
+    auto r = cliente.Post("/v1/audio/transcriptions", form);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(substituto.Pedidos().back().problemas, std::vector<std::string>{c.problema});
+  }
 }
 
 TEST(MotorOpenAI, PromptDoVocabulario) {
