@@ -1,7 +1,11 @@
 // O motor compatível com a API da OpenAI contra o substituto local: formulário, formas de resposta e falhas.
 #include "servico-referencia/motor_openai.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <httplib.h>
 
 #include <thread>
@@ -31,7 +35,7 @@ struct Audio {
   }
 };
 
-std::unique_ptr<Motor> Criar(const MotorSubstituto& m, std::string chave = "segredo-123", int prazoS = 900) {
+std::unique_ptr<Motor> Criar(const MotorSubstituto& m, std::string chave = "segredo-123", int prazoS = 60) {
   ConfigMotor c{.tipo = "openai", .url = m.Url() + "/", .chave = std::move(chave), .prazoS = prazoS};
   c.esperaBase = 20ms;
   auto motor = CriarMotor(c);
@@ -144,14 +148,21 @@ TEST(MotorOpenAI, ChaveErradaNuncaApareceNaMensagem) {
 
 TEST(MotorOpenAI, MotorForaDoArRepeteCincoVezesEDesiste) {
   Audio audio;
-  std::string url;
-  {
-    MotorSubstituto fechado;
-    url = fechado.Url();
-  }
-  ConfigMotor c{.tipo = "openai", .url = url, .chave = "segredo-123"};
+  // Uma porta presa por este teste e sem listen: toda conexão é recusada, e nenhum outro teste a pega.
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tamanho = sizeof endereco;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port)) + "/v1";
+
+  ConfigMotor c{.tipo = "openai", .url = url, .chave = "segredo-123", .prazoS = 60};
   c.esperaBase = 1ms;
   auto r = (*CriarMotor(c))->Transcrever(audio.Pedido(), Contexto::Raiz());
+  ::close(fd);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().texto(), "Não foi possível falar com o motor de transcrição em " + url + ".");
 }
