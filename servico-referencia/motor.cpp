@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "servico-referencia/motor_openai.h"
 #include "servico-referencia/transcricao.h"
 
 namespace verbeta::referencia {
@@ -24,7 +25,8 @@ class MotorRoteiro final : public Motor {
 
 Resultado<std::unique_ptr<Motor>> CriarMotor(const ConfigMotor& config) {
   if (config.tipo == "roteiro") return std::make_unique<MotorRoteiro>();
-  return std::unexpected(Erro::Mensagem("Motor de transcrição desconhecido: " + config.tipo + "."));
+  if (config.tipo == "openai") return CriarMotorOpenAI(config);
+  return std::unexpected(Erro::Mensagem("Motor de transcrição desconhecido: " + config.tipo + " (use roteiro ou openai)."));
 }
 
 }  // namespace verbeta::referencia

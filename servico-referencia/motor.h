@@ -7,6 +7,7 @@
 // compatível com a da OpenAI. Transcrever pode ser chamado de vários fios ao mesmo tempo.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,6 +47,8 @@ struct ConfigMotor {
   std::int64_t limiteBytes = 24'000'000;  // --motor-limite-mb: áudio maior é cortado em peças
   int paralelo = 2;                       // --motor-paralelo: peças no motor ao mesmo tempo
   int prazoS = 900;                       // --motor-prazo-s: tempo máximo de uma peça
+  // Base das esperas entre tentativas (1, 2, 4 e 8 vezes ela) e unidade do Retry-After; os testes a encurtam.
+  std::chrono::milliseconds esperaBase{1000};
 };
 
 // O motor da configuração; erro quando o tipo é desconhecido ou falta o que ele precisa.

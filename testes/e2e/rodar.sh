@@ -11,7 +11,7 @@ if [ ! -x /usr/bin/chromium ]; then
   echo "e2e: pulado: o Chromium não está instalado (/usr/bin/chromium; scripts/instalar o instala)."
   exit 77
 fi
-for programa in verbeta-dev servico-referencia; do
+for programa in verbeta-dev servico-referencia motor-substituto; do
   if [ ! -x "$build/$programa" ]; then
     echo "e2e: falta $build/$programa; rode scripts/compilar antes." >&2
     exit 1

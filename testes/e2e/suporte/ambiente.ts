@@ -1,4 +1,5 @@
-// O ambiente de um arquivo de testes: gravação, serviço de referência, verbeta-dev no modo navegador e Chromium.
+// O ambiente de um arquivo de testes: gravação, serviço de referência (e, quando pedido, o substituto do motor
+// de transcrição atrás dele), verbeta-dev no modo navegador e Chromium.
 //
 // Tudo fica em build/e2e/<nome>/ (registros dos processos, dados, documentos, exportações), refeito a
 // cada execução e mantido depois dela para investigar uma falha. `encerrar` para tudo, mesmo depois
@@ -40,6 +41,9 @@ export interface Ambiente extends Pastas {
   token: string;
   app: Processo;
   servico: Processo;
+  // O substituto do motor de transcrição e a base da API dele, quando o serviço transcreve por ele.
+  motor?: Processo;
+  urlMotor?: string;
   navegador: Browser;
   contexto: BrowserContext;
   pagina: Page;
@@ -54,6 +58,9 @@ export async function iniciarAmbiente(opcoes: {
   nome: string;
   // Respostas dos diálogos, em ordem: lista de caminhos, caminho ou null (cancelado).
   respostasDialogos: (pastas: Pastas) => unknown[];
+  // Transcrever pelo motor "openai" apontado para build/motor-substituto, com estes argumentos dele
+  // (ex.: ['--forma', 'segmentos']); sem isto, o serviço usa o roteiro de exemplo.
+  motor?: readonly string[];
 }): Promise<Ambiente> {
   const raiz = join(PASTA_BUILD, 'e2e', opcoes.nome);
   await rm(raiz, { recursive: true, force: true });
@@ -84,12 +91,32 @@ export async function iniciarAmbiente(opcoes: {
   };
 
   try {
+    let motor: Processo | undefined;
+    let urlMotor: string | undefined;
+    const argumentosMotor: string[] = [];
+    const ambienteMotor: NodeJS.ProcessEnv = {};
+    if (opcoes.motor) {
+      // A chave só existe para este teste; o serviço a recebe pelo ambiente, como em uso real.
+      const chave = `chave-e2e-${process.pid}`;
+      motor = await iniciarProcesso({
+        nome: 'motor-substituto',
+        programa: join(PASTA_BUILD, 'motor-substituto'),
+        argumentos: ['--chave', chave, ...opcoes.motor],
+        registro: join(raiz, 'motor.log'),
+      });
+      const processoMotor = motor;
+      iniciados.push({ parar: () => processoMotor.parar() });
+      urlMotor = motor.primeiraLinha.trim();
+      argumentosMotor.push('--motor', 'openai', '--motor-url', urlMotor);
+      ambienteMotor.VBT_MOTOR_CHAVE = chave;
+    }
+
     const servico = await iniciarProcesso({
       nome: 'servico-referencia',
       programa: join(PASTA_BUILD, 'servico-referencia'),
       // Uma consulta em cada estado remoto: com a consulta a cada 3 s, o trabalho fica pronto em segundos.
-      argumentos: ['--fila', '1', '--passos', '1', '--pasta', join(raiz, 'servico')],
-      ambiente: { PATH: process.env.PATH, HOME: join(raiz, 'casa') },
+      argumentos: ['--fila', '1', '--passos', '1', '--pasta', join(raiz, 'servico'), ...argumentosMotor],
+      ambiente: { PATH: process.env.PATH, HOME: join(raiz, 'casa'), ...ambienteMotor },
       registro: join(raiz, 'servico.log'),
     });
     iniciados.push({ parar: () => servico.parar() });
@@ -136,6 +163,8 @@ export async function iniciarAmbiente(opcoes: {
       token,
       app,
       servico,
+      motor,
+      urlMotor,
       navegador,
       contexto,
       pagina,
