@@ -88,7 +88,8 @@ std::size_t AoCabecalho(char* dados, std::size_t, std::size_t n, void* usuario) 
 
 std::size_t AoCorpo(char* dados, std::size_t, std::size_t n, void* usuario) {
   auto& t = *static_cast<Transferencia*>(usuario);
-  bool sucesso = t.resposta.Sucesso();
+  bool sucesso = t.resposta.Sucesso() &&
+                 (t.pedido.statusDoEscritor == 0 || t.resposta.status == t.pedido.statusDoEscritor);
   std::int64_t limite = sucesso ? t.pedido.limiteCorpo : t.pedido.limiteCorpoErro;
   auto tamanho = static_cast<std::int64_t>(n);
   if (limite >= 0 && t.recebidos + tamanho > limite) {

@@ -86,7 +86,8 @@ Resultado<Ferramentas> BaixarFerramentas(const PacoteFerramentas& pacote, const 
                                          const std::function<void(double)>& progresso) {
   const auto pasta = pastaDados / kPastaFerramentas;
   const Ferramentas ferramentas{pasta / kNomesPlataforma.ffmpeg, pasta / kNomesPlataforma.ffprobe};
-  if (ConferirInstalado(pasta)) return ferramentas;
+  if (ConferirInstalado(ctx, pasta)) return ferramentas;
+  if (auto ok = ctx->Verificar(); !ok) return Falha(ok.error());
   if (auto ok = CriarPastas(pastaDados); !ok) return Falha(ok.error());
 
   ArquivoTemporario arquivo(pastaDados);
@@ -100,7 +101,7 @@ Resultado<Ferramentas> BaixarFerramentas(const PacoteFerramentas& pacote, const 
       });
   if (!baixado) return Falha(baixado.error());
   if (auto ok = arquivo.Fechar(); !ok) return Falha(ok.error());
-  if (auto ok = InstalarPacote(arquivo.caminho(), pasta, pacote.SHA256); !ok) return Falha(ok.error());
+  if (auto ok = InstalarPacote(ctx, arquivo.caminho(), pasta, pacote.SHA256); !ok) return Falha(ok.error());
   return ferramentas;
 }
 

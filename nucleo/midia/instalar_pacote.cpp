@@ -62,7 +62,8 @@ Resultado<void> EscreverTudo(int fd, const char* dados, std::size_t tamanho, con
 }
 
 // Copia até 300 MiB da entrada descomprimida; a libzip confere o CRC ao chegar ao fim dela.
-Resultado<void> ExtrairEntrada(zip_t* zip, zip_uint64_t indice, const std::filesystem::path& destino, mode_t modo) {
+Resultado<void> ExtrairEntrada(const Ctx& ctx, zip_t* zip, zip_uint64_t indice, const std::filesystem::path& destino,
+                               mode_t modo) {
   std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entrada(zip_fopen_index(zip, indice, 0), zip_fclose);
   if (!entrada) return Falha(ErroZip(zip_get_error(zip)));
   int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modo);
@@ -71,6 +72,10 @@ Resultado<void> ExtrairEntrada(zip_t* zip, zip_uint64_t indice, const std::files
   zip_uint64_t copiados = 0;
   Resultado<void> resultado;
   while (resultado && copiados < kMaxEntrada) {
+    if (auto ok = ctx->Verificar(); !ok) {
+      resultado = ok;
+      break;
+    }
     auto pedir = static_cast<zip_uint64_t>(bloco.size());
     if (pedir > kMaxEntrada - copiados) pedir = kMaxEntrada - copiados;
     zip_int64_t n = zip_fread(entrada.get(), bloco.data(), pedir);
@@ -89,9 +94,9 @@ Resultado<void> ExtrairEntrada(zip_t* zip, zip_uint64_t indice, const std::files
 
 }  // namespace
 
-Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::filesystem::path& pastaFerramentas,
-                               std::string_view sha256) {
-  if (auto ok = ConferirPacote(arquivo, sha256); !ok) return ok;
+Resultado<void> InstalarPacote(const Ctx& ctx, const std::filesystem::path& arquivo,
+                               const std::filesystem::path& pastaFerramentas, std::string_view sha256) {
+  if (auto ok = ConferirPacote(ctx, arquivo, sha256); !ok) return ok;
 
   // Aberto aqui com "e" (O_CLOEXEC), para não vazar para um programa iniciado ao mesmo tempo: zip_open e
   // zip_fdopen abrem ou duplicam descritores sem essa marca.
@@ -129,8 +134,8 @@ Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::
     const auto destino = preparo->caminho() / *nome;
     // Os programas precisam ser executáveis; o resto só é lido.
     const mode_t modo = EhPrograma(*nome, kNomesPlataforma) ? 0700 : 0600;
-    if (auto ok = ExtrairEntrada(zip.get(), indice, destino, modo); !ok) return ok;
-    auto sha = shaArquivo(destino);
+    if (auto ok = ExtrairEntrada(ctx, zip.get(), indice, destino, modo); !ok) return ok;
+    auto sha = shaArquivo(ctx, destino);
     if (!sha) return Falha(sha.error());
     registro[*nome] = *sha;
   }
@@ -139,6 +144,8 @@ Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::
       !registro.contains(std::string(kNomesPlataforma.ffprobe)))
     return Falha("O pacote não contém os leitores necessários.");
   if (auto ok = GravarAtomico(preparo->caminho() / kRegistroFerramentas, EscreverRegistro(registro)); !ok) return ok;
+  // Último ponto de volta: daqui em diante a instalação antiga é trocada.
+  if (auto ok = ctx->Verificar(); !ok) return ok;
 
   std::error_code ec;
   std::filesystem::remove_all(pastaFerramentas, ec);

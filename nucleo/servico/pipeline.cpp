@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 
 #include "nucleo/api/cliente.h"
@@ -123,7 +124,12 @@ Resultado<void> Servico::etapas(RegistroTrabalho& t, const Ctx& job, const Confi
     fs::remove(preparado, ec);
     fs::remove(preparado.parent_path(), ec);  // só sai quando ficou vazia
   }
-  if (!cliente.Apagar(job, t.Remoto)) adiarLimpeza(t);
+  // A limpeza já está pendente desde a gravação do "pronto"; sai da lista quando o serviço confirma.
+  if (cliente.Apagar(job, t.Remoto)) {
+    concluirLimpeza(t);
+  } else {
+    alterar(t.ID, [](RegistroTrabalho& x) { x.Mensagem = kLimpezaAdiada; }, true);
+  }
   return {};
 }
 
@@ -197,19 +203,20 @@ Resultado<void> Servico::salvarResultado(const RegistroTrabalho& t, const Docume
       x.EstimativaS.reset();
       break;
     }
+    // Na mesma gravação que o "pronto": um fechamento antes da exclusão remota não esquece o resultado lá.
+    limpezas.push_back(Limpeza{t.Servidor, t.Remoto});
     gravado = persistirLocked();
   }
   emitir();
   return gravado;
 }
 
-void Servico::adiarLimpeza(const RegistroTrabalho& t) {
-  {
-    std::lock_guard trava(mu);
-    limpezas.push_back(Limpeza{t.Servidor, t.Remoto});
-    (void)persistirLocked();
-  }
-  alterar(t.ID, [](RegistroTrabalho& x) { x.Mensagem = kLimpezaAdiada; }, true);
+void Servico::concluirLimpeza(const RegistroTrabalho& t) {
+  std::lock_guard trava(mu);
+  auto it = std::find(limpezas.begin(), limpezas.end(), Limpeza{t.Servidor, t.Remoto});
+  if (it == limpezas.end()) return;  // a manutenção já a concluiu
+  limpezas.erase(it);
+  (void)persistirLocked();
 }
 
 }  // namespace verbeta
