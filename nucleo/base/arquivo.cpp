@@ -1,4 +1,4 @@
-// Abertura sem bloqueio com conferência do tipo, e leitura inteira de arquivos pequenos.
+// Abertura sem bloqueio com conferência do tipo, leitura inteira de arquivos pequenos e escrita completa.
 #include "nucleo/base/arquivo.h"
 
 #include <fcntl.h>
@@ -49,6 +49,18 @@ Resultado<std::size_t> LerBloco(int fd, char* destino, std::size_t tamanho, cons
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return Falha(ErroSistema(errno, "read", caminho.string()));
   }
+}
+
+Resultado<void> EscreverTudo(int fd, std::string_view bytes, const std::filesystem::path& caminho) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Falha(ErroSistema(errno, "write", caminho.string()));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
 }
 
 Resultado<std::optional<std::string>> LerArquivoPequeno(const std::filesystem::path& caminho, std::size_t limite) {

@@ -1,4 +1,4 @@
-// Leitura de arquivos comuns: abrir sem bloquear, recusar o que não é arquivo comum, ler inteiro com limite.
+// Arquivos comuns: abrir sem bloquear, recusar o que não é arquivo comum, ler inteiro com limite, escrever tudo.
 //
 // Um FIFO ou dispositivo no lugar de um arquivo esperado nunca trava quem lê: a abertura não bloqueia
 // (O_NONBLOCK) e o tipo é conferido no descritor já aberto, antes de qualquer leitura.
@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "nucleo/base/erro.h"
@@ -40,6 +41,9 @@ Resultado<Descritor> AbrirComum(const std::filesystem::path& caminho);
 
 // Lê do descritor até `tamanho` bytes, repetindo em EINTR; o erro leva o errno da própria leitura.
 Resultado<std::size_t> LerBloco(int fd, char* destino, std::size_t tamanho, const std::filesystem::path& caminho);
+
+// Escreve todos os bytes no descritor, repetindo em EINTR e em escritas parciais.
+Resultado<void> EscreverTudo(int fd, std::string_view bytes, const std::filesystem::path& caminho);
 
 // Lê um arquivo comum inteiro; ausente dá nullopt; maior que `limite` é erro.
 Resultado<std::optional<std::string>> LerArquivoPequeno(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nucleo/base/arquivo.h"
+#include "nucleo/base/id.h"
 
 namespace verbeta {
 
@@ -17,13 +18,7 @@ std::string Sha256::Hex() {
   unsigned char digesto[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_DigestFinal_ex(ctx_.get(), digesto, &n);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string texto;
-  for (unsigned int i = 0; i < n; ++i) {
-    texto.push_back(kHex[digesto[i] >> 4]);
-    texto.push_back(kHex[digesto[i] & 0xf]);
-  }
-  return texto;
+  return verbeta::Hex(digesto, n);
 }
 
 Resultado<std::string> shaArquivo(const Ctx& ctx, const std::filesystem::path& caminho) {

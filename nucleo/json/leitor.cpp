@@ -10,20 +10,12 @@
 #include <memory>
 
 #include "nucleo/base/arquivo.h"
+#include "nucleo/base/texto.h"
 #include "nucleo/json/utf8.h"
 
 namespace verbeta::json {
 
-bool MesmoNome(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool MesmoNome(std::string_view a, std::string_view b) { return IguaisSemCaixaAscii(a, b); }
 
 Destino Destino::Objeto(FnMembro membro, FnAcao aoNulo) {
   Destino d(Forma::Objeto);

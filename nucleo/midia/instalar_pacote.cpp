@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "nucleo/base/arquivo.h"
 #include "nucleo/base/id.h"
 #include "nucleo/base/sha256.h"
 #include "nucleo/documento/gravar_atomico.h"
@@ -29,11 +30,11 @@ Erro ErroZip(zip_error_t* erro) { return Erro::Sistema(zip_error_strerror(erro))
 class PastaPreparo {
  public:
   static Resultado<PastaPreparo> Criar(const std::filesystem::path& pai) {
-    for (int tentativa = 0;; ++tentativa) {
-      auto caminho = pai / ("ffmpeg-instalar-" + std::to_string(AleatorioSeguro() % 10'000'000'000ULL));
-      if (::mkdir(caminho.c_str(), 0700) == 0) return PastaPreparo(caminho);
-      if (errno != EEXIST || tentativa >= 100) return Falha(ErroSistema(errno, "mkdir", caminho.string()));
-    }
+    auto criada = CriarComNomeAleatorio(pai, "ffmpeg-instalar-", "", "mkdir", [](const std::filesystem::path& p) {
+      return ::mkdir(p.c_str(), 0700) == 0 ? 0 : errno;
+    });
+    if (!criada) return Falha(criada.error());
+    return PastaPreparo(*criada);
   }
   PastaPreparo(PastaPreparo&& outra) noexcept : caminho_(std::move(outra.caminho_)) { outra.caminho_.clear(); }
   ~PastaPreparo() {
@@ -47,19 +48,6 @@ class PastaPreparo {
   explicit PastaPreparo(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
   std::filesystem::path caminho_;
 };
-
-Resultado<void> EscreverTudo(int fd, const char* dados, std::size_t tamanho, const std::filesystem::path& destino) {
-  while (tamanho > 0) {
-    ssize_t n = ::write(fd, dados, tamanho);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Falha(ErroSistema(errno, "write", destino.string()));
-    }
-    dados += n;
-    tamanho -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
 
 // Copia até 300 MiB da entrada descomprimida; a libzip confere o CRC ao chegar ao fim dela.
 Resultado<void> ExtrairEntrada(const Ctx& ctx, zip_t* zip, zip_uint64_t indice, const std::filesystem::path& destino,
@@ -84,7 +72,7 @@ Resultado<void> ExtrairEntrada(const Ctx& ctx, zip_t* zip, zip_uint64_t indice, 
     } else if (n == 0) {
       break;
     } else {
-      resultado = EscreverTudo(fd, bloco.data(), static_cast<std::size_t>(n), destino);
+      resultado = EscreverTudo(fd, std::string_view(bloco.data(), static_cast<std::size_t>(n)), destino);
       copiados += static_cast<zip_uint64_t>(n);
     }
   }

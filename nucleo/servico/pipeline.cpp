@@ -35,11 +35,8 @@ Opcoes OpcoesDe(const RegistroTrabalho& t) {
 // Uma pasta nova "audio-<números>" dentro da pasta de dados.
 Resultado<fs::path> NovaPastaAudio(const fs::path& dados) {
   if (auto ok = CriarPastas(dados); !ok) return Falha(ok.error());
-  for (int tentativa = 0;; ++tentativa) {
-    fs::path pasta = dados / ("audio-" + std::to_string(AleatorioSeguro() % 10'000'000'000ULL));
-    if (::mkdir(pasta.c_str(), 0700) == 0) return pasta;
-    if (errno != EEXIST || tentativa >= 100) return Falha(ErroSistema(errno, "mkdir", pasta.string()));
-  }
+  return CriarComNomeAleatorio(dados, "audio-", "", "mkdir",
+                               [](const fs::path& p) { return ::mkdir(p.c_str(), 0700) == 0 ? 0 : errno; });
 }
 
 }  // namespace
