@@ -39,13 +39,15 @@ void RemoverSobras(const fs::path& dados, const std::vector<fs::path>& pastasDoc
     fs::remove(e.path(), ec);
   };
   Percorrer(dados, [&](const fs::directory_entry& e, std::string_view nome, fs::file_type tipo) {
-    if (tipo == fs::file_type::directory && nome.starts_with("audio-") && !emUso.contains(std::string(nome)) &&
-        Antigo(e, inicio)) {
-      std::error_code ec;
-      fs::remove_all(e.path(), ec);
-      return;
-    }
-    temporario(e, nome, tipo);
+    const bool pastaDeSobra = tipo == fs::file_type::directory &&
+                              ((nome.starts_with("audio-") && !emUso.contains(std::string(nome))) ||
+                               nome.starts_with("ffmpeg-instalar-"));
+    const bool arquivoDeSobra = tipo == fs::file_type::regular &&
+                                (nome.starts_with(".vbt-") || (nome.starts_with("ffmpeg-download-") &&
+                                                               nome.ends_with(".zip")));
+    if (!(pastaDeSobra || arquivoDeSobra) || !Antigo(e, inicio)) return;
+    std::error_code ec;
+    fs::remove_all(e.path(), ec);
   });
   for (const auto& pasta : pastasDocumentos) Percorrer(pasta, temporario);
 }

@@ -1,4 +1,5 @@
-// Sobras de um fechamento abrupto: pastas "audio-*" de extrações interrompidas e temporários ".vbt-*".
+// Sobras de um fechamento abrupto: pastas "audio-*" de extrações interrompidas, temporários ".vbt-*" e os do
+// download e da instalação das ferramentas.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +10,8 @@
 namespace verbeta {
 
 // Remove, na pasta de dados, as pastas "audio-*" cujo nome não está em `emUso` (as pastas dos áudios
-// preparados dos trabalhos) e os arquivos ".vbt-*"; em cada pasta de documentos, os arquivos ".vbt-*".
+// preparados dos trabalhos), os arquivos ".vbt-*" e "ffmpeg-download-*.zip" e as pastas "ffmpeg-instalar-*";
+// em cada pasta de documentos, os arquivos ".vbt-*".
 // Só sai o que é anterior a `inicio` (o começo da sessão); links simbólicos e o que não casa com os nomes
 // ficam. Falhas são ignoradas: a limpeza é só de espaço.
 void RemoverSobras(const std::filesystem::path& dados, const std::vector<std::filesystem::path>& pastasDocumentos,
