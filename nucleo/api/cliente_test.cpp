@@ -8,6 +8,7 @@
 
 #include "nucleo/api/apoio_test.h"
 #include "nucleo/api/servidor_roteiro_test.h"
+#include "testes/suporte/documentos.h"
 
 namespace verbeta {
 namespace {
@@ -85,12 +86,20 @@ TEST(Cliente, RegraDeRepeticaoMensagensEPausas) {
       {"POST não se repete", "POST", {Json(503, CorpoErro("A"))}, "A", 503, 1, {}},
       {"404 volta na hora", "GET", {Json(404, CorpoErro("Sumiu."))}, "Sumiu.", 404, 1, {}},
       {"400 volta na hora", "GET", {Json(400, CorpoErro("Ruim."))}, "Ruim.", 400, 1, {}},
+      {"código de tipo errado não apaga a mensagem", "GET",
+       {Json(404, R"({"erro":{"codigo":404,"mensagem":"Sumiu de vez."}})")}, "Sumiu de vez.", 404, 1, {}},
+      {"erro que não é objeto", "GET", {Json(400, R"({"erro":"x","mensagem":"Não."})")},
+       "O servidor não pôde concluir a solicitação.", 400, 1, {}},
       {"429 se repete", "GET", {Json(429, CorpoErro("Calma.")), Json(200, R"({"id":"ok"})")}, "", 0, 2, {300ms}},
       {"302 não é seguido", "GET",
        {RespostaRoteiro{.status = 302, .cabecalhos = {{"Location", "/v1/outro"}}}, Json(200, R"({"id":"ok"})")},
        "O servidor não pôde concluir a solicitação.", 302, 1, {}},
       {"HTML no lugar de JSON", "GET", {Json(200, kHtml)}, "Resposta inválida do servidor.", 400, 1, {}},
       {"tipo errado", "GET", {Json(200, R"({"id":5})")}, "Resposta inválida do servidor.", 400, 1, {}},
+      {"aninhado fundo demais", "GET", {Json(200, teste::JsonAninhado(400000))}, "Resposta inválida do servidor.",
+       400, 1, {}},
+      {"aninhado fundo e cortado", "GET", {Json(200, R"({"id":"ok","x":)" + std::string(400000, '['))},
+       "Resposta inválida do servidor.", 400, 1, {}},
       {"corpo vazio se repete", "GET", {Json(200, ""), Json(200, R"({"id":"ok"})")}, "", 0, 2, {300ms}},
       {"JSON pela metade", "GET", {Json(200, R"({"id":"o)"), Json(200, R"({"id":5)"), Json(200, " ")},
        "A resposta foi interrompida. Confira a rede para tentar novamente.", -1, 3, {300ms, 600ms}},

@@ -57,9 +57,12 @@ class ArquivoAberto {
 
 Resultado<std::int64_t> LerOffset(std::optional<std::string_view> valor) {
   std::int64_t n = -1;
-  if (valor && !valor->empty()) {
-    auto [fim, ec] = std::from_chars(valor->data(), valor->data() + valor->size(), n);
-    if (ec != std::errc() || fim != valor->data() + valor->size()) n = -1;
+  // Inteiro decimal com sinal: "+5" vale 5; o "-" de um negativo cai na recusa abaixo.
+  std::string_view texto = valor.value_or("");
+  if (texto.starts_with('+') && texto.size() > 1 && texto[1] >= '0' && texto[1] <= '9') texto.remove_prefix(1);
+  if (!texto.empty()) {
+    auto [fim, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
+    if (ec != std::errc() || fim != texto.data() + texto.size()) n = -1;
   }
   if (n < 0) return Falha(ErroAPI{"requisicao_invalida", mensagens::kProgressoInvalido, 400}.ComoErro());
   return n;

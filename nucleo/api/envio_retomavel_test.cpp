@@ -128,6 +128,9 @@ TEST(EnvioRetomavel, RespostasInvalidasDoServico) {
       {"HEAD sem Upload-Offset", {criado, Json(200, "")}, kProgresso, 400, {}},
       {"HEAD negativo", {criado, ComOffset(200, "-1")}, kProgresso, 400, {}},
       {"HEAD não numérico", {criado, ComOffset(200, "12x")}, kProgresso, 400, {}},
+      {"HEAD só com sinal", {criado, ComOffset(200, "+")}, kProgresso, 400, {}},
+      {"HEAD com dois sinais", {criado, ComOffset(200, "+-0")}, kProgresso, 400, {}},
+      {"HEAD com espaço depois do sinal", {criado, ComOffset(200, "+ 1")}, kProgresso, 400, {}},
       {"HEAD 500 sem corpo três vezes", {criado, Json(500, ""), Json(500, ""), Json(500, "")},
        "Não foi possível continuar o envio.", 500, {300ms, 300ms}},
       {"HEAD sem resposta", {criado, teste::Derrubar(), teste::Derrubar(), teste::Derrubar()},
@@ -155,9 +158,9 @@ TEST(EnvioRetomavel, RespostasInvalidasDoServico) {
     EXPECT_EQ(pausas.feitas, c.pausas);
     EXPECT_EQ(s.Pedidos().size(), c.respostas.size());
   }
-  // HEAD e PATCH levam "Authorization" mesmo com o token vazio.
+  // HEAD e PATCH levam "Authorization" mesmo com o token vazio; o sinal "+" é aceito no Upload-Offset.
   ServidorRoteiro s;
-  s.Responder({criado, ComOffset(200, "0"), ComOffset(204, "1000"), Json(200, R"({"id":"t1"})")});
+  s.Responder({criado, ComOffset(200, "+0"), ComOffset(204, "+1000"), Json(200, R"({"id":"t1"})")});
   Persistencia persistencia;
   ASSERT_TRUE(Cliente(s.Url(), "").EnviarRetomavel(Contexto::Raiz(), persistencia.Fn(), arquivo, kOpcoes, {}, {}));
   auto pedidos = s.Pedidos();

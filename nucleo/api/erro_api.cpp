@@ -24,11 +24,12 @@ json::Destino DestinoDe(ErroAPI& e) {
 
 ErroAPI ErroDoCorpo(std::string_view corpo, int status, std::string_view mensagemPadrao) {
   ErroAPI lido;
+  // Um membro de tipo errado não apaga os outros; um corpo que não é JSON (cortado no limite, por exemplo)
+  // não diz nada confiável.
   auto ok = json::LerJson(corpo, json::Destino::Objeto([&lido](std::string_view n) {
     if (json::MesmoNome(n, "erro")) return DestinoDe(lido);
     return json::Destino::Ignorar();
-  }));
-  // Um corpo que não se lê inteiro (cortado no limite, por exemplo) não diz nada confiável.
+  }), json::Extensao::PrimeiroValor, json::TiposErrados::Ignorados);
   if (!ok) lido = ErroAPI{};
   lido.Status = status;
   if (lido.Mensagem.empty()) lido.Mensagem = mensagemPadrao;

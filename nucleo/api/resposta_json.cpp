@@ -8,11 +8,21 @@ namespace verbeta {
 
 namespace {
 
+// Só conta a profundidade: além do limite o corpo é inválido, não cortado.
+struct SoSintaxe : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SoSintaxe> {
+  bool StartObject() { return ++profundidade <= json::kProfundidadeMaxima; }
+  bool StartArray() { return ++profundidade <= json::kProfundidadeMaxima; }
+  bool EndObject(rapidjson::SizeType) { return --profundidade, true; }
+  bool EndArray(rapidjson::SizeType) { return --profundidade, true; }
+  std::size_t profundidade = 0;
+};
+
 bool AcabaCedo(std::string_view corpo) {
   rapidjson::MemoryStream fluxo(corpo.data(), corpo.size());
-  rapidjson::BaseReaderHandler<> nada;
+  SoSintaxe sintaxe;
   rapidjson::Reader leitor;
-  auto r = leitor.Parse<rapidjson::kParseStopWhenDoneFlag>(fluxo, nada);
+  auto r = leitor.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(fluxo, sintaxe);
+  if (sintaxe.profundidade > json::kProfundidadeMaxima) return false;
   if (!r.IsError()) return false;
   return r.Code() == rapidjson::kParseErrorDocumentEmpty || r.Offset() >= corpo.size();
 }

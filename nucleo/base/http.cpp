@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "nucleo/base/texto.h"
+
 namespace verbeta {
 
 namespace {
@@ -17,16 +19,6 @@ void IniciarCurl() {
   std::call_once(vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool MesmoNomeHttp(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string_view Aparar(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -88,7 +80,8 @@ std::size_t AoCabecalho(char* dados, std::size_t, std::size_t n, void* usuario) 
 
 std::size_t AoCorpo(char* dados, std::size_t, std::size_t n, void* usuario) {
   auto& t = *static_cast<Transferencia*>(usuario);
-  bool sucesso = t.resposta.Sucesso();
+  bool sucesso = t.resposta.Sucesso() &&
+                 (t.pedido.statusDoEscritor == 0 || t.resposta.status == t.pedido.statusDoEscritor);
   std::int64_t limite = sucesso ? t.pedido.limiteCorpo : t.pedido.limiteCorpoErro;
   auto tamanho = static_cast<std::int64_t>(n);
   if (limite >= 0 && t.recebidos + tamanho > limite) {
@@ -143,7 +136,7 @@ Lista Cabecalhos(const PedidoHttp& p, bool comoPost) {
     }
   };
   for (const auto& c : p.cabecalhos) {
-    if (MesmoNomeHttp(c.nome, "Content-Type")) tipoDado = true;
+    if (IguaisSemCaixaAscii(c.nome, "Content-Type")) tipoDado = true;
     // "Nome;" é como a libcurl envia um cabeçalho de valor vazio.
     acrescentar(c.valor.empty() ? c.nome + ";" : c.nome + ": " + c.valor);
   }
@@ -184,7 +177,7 @@ void ConfigurarMetodo(CURL* e, const PedidoHttp& p, Transferencia& t) {
 
 std::optional<std::string_view> RespostaHttp::Cabecalho(std::string_view nome) const {
   for (const auto& c : cabecalhos) {
-    if (MesmoNomeHttp(c.nome, nome)) return std::string_view(c.valor);
+    if (IguaisSemCaixaAscii(c.nome, nome)) return std::string_view(c.valor);
   }
   return std::nullopt;
 }

@@ -58,6 +58,9 @@ struct PedidoHttp {
   // Bytes guardados do corpo de uma resposta fora de 2xx.
   std::int64_t limiteCorpoErro = 64 * 1024;
   EscritorCorpo escritorCorpo{};  // quando dado, o corpo 2xx vai para ele em vez de `corpo`
+  // Quando diferente de 0, só uma resposta com este status vai ao escritor; outra 2xx é lida como uma
+  // fora de 2xx (até limiteCorpoErro), para que nada dela chegue a quem grava.
+  int statusDoEscritor = 0;
 };
 
 struct RespostaHttp {

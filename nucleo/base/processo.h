@@ -5,6 +5,9 @@
 // - Cancelar o Contexto mata o grupo inteiro na hora (SIGKILL) e faz a leitura em curso devolver o erro
 //   do cancelamento, mesmo que algum neto ainda segure os canos.
 // - O processo é sempre colhido: Esperar() o colhe; o destrutor mata e colhe o que ainda estiver vivo.
+// - Se o aplicativo for morto (ou o fio que iniciou o programa terminar), o programa recebe SIGKILL: ele é
+//   iniciado pelo lançador verbeta-filho, que fica ao lado do executável (sem ele, roda direto). O fio que
+//   chama Iniciar deve, portanto, viver até o programa terminar, como já é o caso de quem o espera.
 // - Todo descritor aberto aqui nasce com O_CLOEXEC, para não vazar para programas iniciados por outros fios.
 // - O erro padrão é lido junto com a saída (o programa nunca para com um cano cheio) e guardado até 64 KiB.
 // Um Processo é usado por um só fio; o cancelamento pode vir de qualquer fio.

@@ -1,4 +1,5 @@
-// Processo sobre posix_spawn: grupo próprio, canos O_CLOEXEC, SIGKILL ao grupo no cancelamento.
+// Processo sobre posix_spawn: grupo próprio, canos O_CLOEXEC, SIGKILL ao grupo no cancelamento, e o lançador
+// que faz o programa morrer junto com quem o iniciou.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "nucleo/base/processo.h"
 
@@ -22,6 +25,22 @@ void Fechar(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
+
+// O lançador que faz o programa morrer junto com o fio que o iniciou (vigia_main.cpp), ao lado do executável.
+// Sem ele (instalação incompleta) o programa roda direto, como antes.
+const std::filesystem::path& Lancador() {
+  static const std::filesystem::path caminho = [] {
+    std::error_code ec;
+    auto proprio = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::path();
+    auto lancador = proprio.parent_path() / "verbeta-filho";
+    return ::access(lancador.c_str(), X_OK) == 0 ? lancador : std::filesystem::path();
+  }();
+  return caminho;
+}
+
+// Descritor onde o lançador conta a falha do exec.
+constexpr int kDescritorEstado = 3;
 
 // O que a ação de cancelamento compartilha com o Processo; ela pode rodar em outro fio a qualquer momento.
 struct Compartilhado {
@@ -152,6 +171,13 @@ Resultado<void> Processo::Iniciar(const Ctx& ctx, const std::filesystem::path& p
   textos.reserve(argumentos.size() + 1);
   textos.push_back(programa.string());
   textos.insert(textos.end(), argumentos.begin(), argumentos.end());
+  // Com o lançador: "verbeta-filho <pid> <descritor de estado> programa argumentos...".
+  const std::filesystem::path& lancador = Lancador();
+  int estado[2] = {-1, -1};
+  if (!lancador.empty()) {
+    if (::pipe2(estado, O_CLOEXEC) != 0) return Falha(ErroSistema(errno, "pipe", ""));
+    textos.insert(textos.begin(), {lancador.string(), std::to_string(::getpid()), std::to_string(kDescritorEstado)});
+  }
   std::vector<char*> argv;
   for (auto& t : textos) argv.push_back(t.data());
   argv.push_back(nullptr);
@@ -161,6 +187,7 @@ Resultado<void> Processo::Iniciar(const Ctx& ctx, const std::filesystem::path& p
   posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&acoes, e_->saidaEscrita, 1);
   posix_spawn_file_actions_adddup2(&acoes, e_->erroEscrita, 2);
+  if (estado[1] >= 0) posix_spawn_file_actions_adddup2(&acoes, estado[1], kDescritorEstado);
 
   // Grupo próprio para matar netos junto; sinais no padrão, qualquer que seja o estado deste processo.
   posix_spawnattr_t atributos;
@@ -176,13 +203,28 @@ Resultado<void> Processo::Iniciar(const Ctx& ctx, const std::filesystem::path& p
 
   pid_t pid = -1;
   const bool comBarra = programa.string().find('/') != std::string::npos;
-  int rc = comBarra ? ::posix_spawn(&pid, programa.c_str(), &acoes, &atributos, argv.data(), environ)
-                    : ::posix_spawnp(&pid, programa.c_str(), &acoes, &atributos, argv.data(), environ);
+  int rc = !lancador.empty() ? ::posix_spawn(&pid, lancador.c_str(), &acoes, &atributos, argv.data(), environ)
+           : comBarra        ? ::posix_spawn(&pid, programa.c_str(), &acoes, &atributos, argv.data(), environ)
+                             : ::posix_spawnp(&pid, programa.c_str(), &acoes, &atributos, argv.data(), environ);
   posix_spawn_file_actions_destroy(&acoes);
   posix_spawnattr_destroy(&atributos);
   // As pontas de escrita ficam só com o filho: sem isso o fim da saída nunca chegaria.
   Fechar(e_->saidaEscrita);
   Fechar(e_->erroEscrita);
+  Fechar(estado[1]);
+  if (rc == 0 && estado[0] >= 0) {
+    // O estado fecha vazio quando o exec do programa deu certo; senão traz o errno dele.
+    int numero = 0;
+    ssize_t n;
+    while ((n = ::read(estado[0], &numero, sizeof numero)) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof numero)) {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      rc = numero;
+    }
+  }
+  Fechar(estado[0]);
   if (rc != 0) return Falha(ErroSistema(rc, "posix_spawn", programa.string()));
 
   {

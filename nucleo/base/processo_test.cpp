@@ -2,7 +2,9 @@
 #include "nucleo/base/processo.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -180,6 +182,32 @@ TEST(Processo, DescritoresNaoVazamParaOutrosProgramasNemFicamAbertos) {
     EXPECT_TRUE(b.Esperar()->Sucesso());
   }
   EXPECT_EQ(DescritoresAbertos(), antes);
+}
+
+// O aplicativo morto no meio (kill -9): o programa que ele iniciou não segue rodando sozinho.
+TEST(Processo, ProgramaMorreJuntoComQuemOIniciou) {
+  int cano[2];
+  ASSERT_EQ(::pipe(cano), 0);
+  const pid_t app = ::fork();
+  ASSERT_GE(app, 0);
+  if (app == 0) {
+    ::close(cano[0]);
+    auto p = Processo::Criar();
+    int pid = -1;
+    if (p && p->Iniciar(Contexto::Raiz(), "sleep", {"30"})) pid = p->Pid();
+    [[maybe_unused]] auto n = ::write(cano[1], &pid, sizeof pid);
+    for (;;) ::pause();
+  }
+  ::close(cano[1]);
+  int programa = -1;
+  ASSERT_EQ(::read(cano[0], &programa, sizeof programa), static_cast<ssize_t>(sizeof programa));
+  ::close(cano[0]);
+  ASSERT_GT(programa, 0);
+  EXPECT_TRUE(Vivo(programa));
+  ::kill(app, SIGKILL);
+  ::waitpid(app, nullptr, 0);
+  EXPECT_TRUE(MorreLogo(programa));
+  ::kill(programa, SIGKILL);  // sem sobra quando o teste falha
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // SHA-256 sobre o EVP do OpenSSL.
 #include "nucleo/base/sha256.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <vector>
+
+#include "nucleo/base/arquivo.h"
+#include "nucleo/base/id.h"
 
 namespace verbeta {
 
@@ -18,33 +18,21 @@ std::string Sha256::Hex() {
   unsigned char digesto[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_DigestFinal_ex(ctx_.get(), digesto, &n);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string texto;
-  for (unsigned int i = 0; i < n; ++i) {
-    texto.push_back(kHex[digesto[i] >> 4]);
-    texto.push_back(kHex[digesto[i] & 0xf]);
-  }
-  return texto;
+  return verbeta::Hex(digesto, n);
 }
 
-Resultado<std::string> shaArquivo(const std::filesystem::path& caminho) {
-  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Falha(ErroSistema(errno, "open", caminho.string()));
+Resultado<std::string> shaArquivo(const Ctx& ctx, const std::filesystem::path& caminho) {
+  auto aberto = AbrirComum(caminho);
+  if (!aberto) return Falha(aberto.error());
   Sha256 sha;
   std::vector<char> bloco(1 << 20);
   for (;;) {
-    ssize_t n = ::read(fd, bloco.data(), bloco.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int erro = errno;
-      ::close(fd);
-      return Falha(ErroSistema(erro, "read", caminho.string()));
-    }
-    if (n == 0) break;
-    sha.Acrescentar(bloco.data(), static_cast<std::size_t>(n));
+    if (auto ok = ctx->Verificar(); !ok) return Falha(ok.error());
+    auto n = LerBloco(aberto->fd(), bloco.data(), bloco.size(), caminho);
+    if (!n) return Falha(n.error());
+    if (*n == 0) return sha.Hex();
+    sha.Acrescentar(bloco.data(), *n);
   }
-  ::close(fd);
-  return sha.Hex();
 }
 
 }  // namespace verbeta

@@ -5,14 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "nucleo/base/contexto.h"
 #include "nucleo/base/erro.h"
 
 struct evp_md_ctx_st;
 
 namespace verbeta {
 
-// O SHA-256 do conteúdo inteiro do arquivo em 64 dígitos hexadecimais minúsculos.
-Resultado<std::string> shaArquivo(const std::filesystem::path& caminho);
+// O SHA-256 do conteúdo inteiro do arquivo comum em 64 dígitos hexadecimais minúsculos; o cancelamento do
+// contexto é visto a cada bloco de 1 MiB.
+Resultado<std::string> shaArquivo(const Ctx& ctx, const std::filesystem::path& caminho);
 
 // Acumula bytes e entrega o SHA-256 em hexadecimal; para quem já está lendo os bytes por outro motivo.
 class Sha256 {

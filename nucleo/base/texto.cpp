@@ -1,4 +1,4 @@
-// Aparo de espaço em branco Unicode em UTF-8.
+// Aparo de espaço em branco Unicode em UTF-8 e comparação sem caixa ASCII.
 #include "nucleo/base/texto.h"
 
 namespace verbeta {
@@ -55,6 +55,25 @@ std::string_view AparaEspacosUnicode(std::string_view texto) {
     fim = k;
   }
   return texto.substr(inicio, fim - inicio);
+}
+
+namespace {
+
+char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string MinusculasAscii(std::string_view texto) {
+  std::string s(texto);
+  for (char& c : s) c = MinusculaAscii(c);
+  return s;
+}
+
+bool IguaisSemCaixaAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (MinusculaAscii(a[i]) != MinusculaAscii(b[i])) return false;
+  return true;
 }
 
 }  // namespace verbeta

@@ -204,9 +204,9 @@ Resultado<Documento> DecodificarDocumento(std::string_view texto) {
   return d;
 }
 
-Resultado<Documento> DecodificarDocumento(std::FILE* arquivo) {
+Resultado<Documento> DecodificarDocumento(int fd) {
   Documento d;
-  if (auto ok = json::LerJson(arquivo, DestinoDe(d)); !ok) return Falha(ok.error());
+  if (auto ok = json::LerJson(fd, DestinoDe(d)); !ok) return Falha(ok.error());
   return d;
 }
 

@@ -4,7 +4,6 @@
 // ou respostas (o estado do serviço, o resultado de uma transcrição, os argumentos da ponte).
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -19,7 +18,7 @@ namespace verbeta {
 Resultado<std::string> CodificarDocumento(const Documento& documento);
 // Decodifica o primeiro valor JSON; o erro é o do decodificador (quem chama escolhe a mensagem).
 Resultado<Documento> DecodificarDocumento(std::string_view texto);
-Resultado<Documento> DecodificarDocumento(std::FILE* arquivo);
+Resultado<Documento> DecodificarDocumento(int fd);
 
 void Escrever(json::EscritorJson& e, const Documento& d);
 void Escrever(json::EscritorJson& e, const Midia& m);

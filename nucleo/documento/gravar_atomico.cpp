@@ -8,24 +8,13 @@
 #include <cerrno>
 #include <string>
 
+#include "nucleo/base/arquivo.h"
 #include "nucleo/base/id.h"
 #include "nucleo/base/pastas.h"
 
 namespace verbeta {
 
 namespace {
-
-Resultado<void> EscreverTudo(int fd, std::string_view bytes, const std::string& nome) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Falha(ErroSistema(errno, "write", nome));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
 
 // Depois do rename, sincroniza a pasta para que a troca sobreviva a uma queda de energia.
 void SincronizarPasta(const std::filesystem::path& pasta) {
@@ -41,17 +30,17 @@ Resultado<void> GravarAtomico(const std::filesystem::path& destino, std::string_
   const auto pasta = destino.parent_path();
   if (auto ok = CriarPastas(pasta); !ok) return ok;
 
-  std::filesystem::path temporario;
   int fd = -1;
-  for (int tentativa = 0; fd < 0; ++tentativa) {
-    temporario = pasta / (".vbt-" + std::to_string(AleatorioSeguro() % 10'000'000'000ULL));
-    fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno != EEXIST || tentativa >= 100)) return Falha(ErroSistema(errno, "open", temporario.string()));
-  }
+  auto criado = CriarComNomeAleatorio(pasta, ".vbt-", "", "open", [&fd](const std::filesystem::path& p) {
+    fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return fd < 0 ? errno : 0;
+  });
+  if (!criado) return Falha(criado.error());
+  const std::filesystem::path& temporario = *criado;
 
   Resultado<void> resultado;
   if (::fchmod(fd, 0600) != 0) resultado = Falha(ErroSistema(errno, "chmod", temporario.string()));
-  if (resultado) resultado = EscreverTudo(fd, bytes, temporario.string());
+  if (resultado) resultado = EscreverTudo(fd, bytes, temporario);
   if (resultado && ::fsync(fd) != 0) resultado = Falha(ErroSistema(errno, "sync", temporario.string()));
   if (::close(fd) != 0 && resultado) resultado = Falha(ErroSistema(errno, "close", temporario.string()));
   if (resultado && ::rename(temporario.c_str(), destino.c_str()) != 0)

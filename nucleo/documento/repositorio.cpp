@@ -3,10 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 
+#include "nucleo/base/arquivo.h"
 #include "nucleo/base/tempo.h"
 #include "nucleo/documento/documento_json.h"
 #include "nucleo/documento/gravar_atomico.h"
@@ -23,17 +21,6 @@ using json::MesmoNome;
 namespace {
 
 constexpr const char* kIndice = "indice.json";
-
-struct FecharArquivo {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
-
-Resultado<Arquivo> AbrirLeitura(const fs::path& caminho) {
-  std::FILE* f = std::fopen(caminho.c_str(), "rbe");
-  if (!f) return Falha(ErroSistema(errno, "open", caminho.string()));
-  return Arquivo(f);
-}
 
 Destino DestinoDe(EntradaIndice& e) {
   return Destino::Objeto([&e](std::string_view n) {
@@ -81,14 +68,11 @@ DocumentoMontado MontarDocumento(const std::string& id, const std::string& arqui
 
 Resultado<Indice> LerIndice(const fs::path& pasta) {
   Indice indice;
-  std::FILE* f = std::fopen((pasta / kIndice).c_str(), "rbe");
-  if (!f) {
-    if (errno == ENOENT) return indice;
-    return Falha(ErroSistema(errno, "open", (pasta / kIndice).string()));
-  }
-  Arquivo arquivo(f);
+  auto arquivo = AbrirComumSeExistir(pasta / kIndice);
+  if (!arquivo) return Falha(arquivo.error());
+  if (!*arquivo) return indice;
   auto destino = Destino::Objeto([&indice](std::string_view id) { return DestinoDe(indice[std::string(id)]); });
-  if (auto ok = json::LerJson(f, std::move(destino)); !ok) return Falha(ok.error());
+  if (auto ok = json::LerJson((*arquivo)->fd(), std::move(destino)); !ok) return Falha(ok.error());
   return indice;
 }
 
@@ -113,12 +97,12 @@ Resultado<DocumentoComOrigem> Repositorio::Abrir(const std::string& id) const {
 }
 
 Resultado<DocumentoComOrigem> Repositorio::AbrirArquivo(const fs::path& caminho) {
-  auto arquivo = AbrirLeitura(caminho);
+  auto arquivo = AbrirComum(caminho);
   if (!arquivo) return Falha(arquivo.error());
   struct stat info;
-  if (::fstat(::fileno(arquivo->get()), &info) != 0 || static_cast<std::uintmax_t>(info.st_size) > kMaxDocumento)
+  if (::fstat(arquivo->fd(), &info) != 0 || static_cast<std::uintmax_t>(info.st_size) > kMaxDocumento)
     return Falha("Documento grande demais para abrir.");
-  auto documento = DecodificarDocumento(arquivo->get());
+  auto documento = DecodificarDocumento(arquivo->fd());
   if (!documento) return Falha("Não foi possível ler o documento.");
   if (auto ok = ValidarDocumento(*documento); !ok) return Falha(ok.error());
   auto indice = verbeta::LerIndice(caminho.parent_path());

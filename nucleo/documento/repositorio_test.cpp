@@ -1,6 +1,10 @@
 // Testes do repositório: montagem, gravação com índice, abertura por id e por caminho, e falhas sem efeito.
 #include "nucleo/documento/repositorio.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "nucleo/documento/documento_json.h"
@@ -135,6 +139,50 @@ TEST(Repositorio, AbrirArquivoComLimiteDeTamanhoEConteudoRuim) {
     auto r = Repositorio::AbrirArquivo(raiz / "ruim.vbt");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().texto(), c.mensagem) << c.conteudo;
+  }
+}
+
+// Documento e índice aninhados fundo demais, ou que não são arquivos comuns (um FIFO não trava a leitura).
+TEST(Repositorio, ConteudoHostilFalhaSemTravar) {
+  teste::PastaTemporaria raiz;
+  const std::string valido = *CodificarDocumento(teste::DocumentoValido());
+  const std::string fundo = teste::JsonAninhado(400000);
+  auto naoComum = [](const fs::path& p) { return "open " + p.string() + ": não é um arquivo comum."; };
+  struct Caso {
+    const char* nome;
+    std::function<void(const fs::path&)> preparar;  // recebe a pasta do caso
+    std::string erro;
+  } casos[] = {
+      {"documento fundo", [&](const fs::path& p) { teste::EscreverArquivo(p / "d.vbt", fundo); },
+       "Não foi possível ler o documento."},
+      {"índice fundo",
+       [&](const fs::path& p) {
+         teste::EscreverArquivo(p / "d.vbt", valido);
+         teste::EscreverArquivo(p / "indice.json", "{\"d\":" + fundo + "}");
+       },
+       "JSON inválido: aninhamento profundo demais."},
+      {"documento FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo((p / "d.vbt").c_str(), 0600), 0); }, ""},
+      {"índice FIFO",
+       [&](const fs::path& p) {
+         teste::EscreverArquivo(p / "d.vbt", valido);
+         ASSERT_EQ(::mkfifo((p / "indice.json").c_str(), 0600), 0);
+       },
+       ""},
+      {"documento pasta", [](const fs::path& p) { fs::create_directories(p / "d.vbt"); }, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::path pasta = raiz / c.nome;
+    fs::create_directories(pasta);
+    c.preparar(pasta);
+    auto aberto = Repositorio::AbrirArquivo(pasta / "d.vbt");
+    ASSERT_FALSE(aberto);
+    std::string esperado = c.erro;
+    if (esperado.empty()) esperado = naoComum(pasta / (fs::is_fifo(pasta / "indice.json") ? "indice.json" : "d.vbt"));
+    EXPECT_EQ(aberto.error().texto(), esperado);
+    if (fs::exists(pasta / "indice.json")) {
+      EXPECT_FALSE(Repositorio(pasta).Salvar("/x.mp3", teste::DocumentoValido()));
+    }
   }
 }
 

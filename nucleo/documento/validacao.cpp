@@ -11,7 +11,6 @@ namespace verbeta {
 
 namespace {
 
-constexpr std::size_t kMaxTitulo = 800;
 
 bool TituloValido(const std::string& titulo) {
   return titulo.size() <= kMaxTitulo && !AparaEspacosUnicode(titulo).empty();

@@ -20,6 +20,21 @@ bool EscreverReal(std::string& saida, double valor) {
     auto expoente = texto.substr(e + 2);
     while (expoente.size() > 1 && expoente.front() == '0') expoente.remove_prefix(1);
     saida.append(expoente);
+  } else if (abs >= 1e17) {
+    // Inteiro com mais dígitos do que um double distingue: os dígitos mais curtos, completados com zeros
+    // (a forma fixa daria a expansão exata, 100000000000123453440 em vez de 100000000000123450000).
+    auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific);
+    std::string_view texto(buf, static_cast<std::size_t>(r.ptr - buf));
+    auto e = texto.find('e');
+    int expoente = 0;
+    std::from_chars(texto.data() + e + 1 + (texto[e + 1] == '+'), texto.data() + texto.size(), expoente);
+    std::size_t digitos = 0;
+    for (char c : texto.substr(0, e)) {
+      if (c == '.') continue;
+      saida.push_back(c);
+      if (c != '-') ++digitos;
+    }
+    saida.append(static_cast<std::size_t>(expoente) + 1 - digitos, '0');
   } else {
     auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
     saida.append(buf, r.ptr);

@@ -6,24 +6,16 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <cerrno>
 #include <limits>
 #include <memory>
 
+#include "nucleo/base/arquivo.h"
+#include "nucleo/base/texto.h"
 #include "nucleo/json/utf8.h"
 
 namespace verbeta::json {
 
-bool MesmoNome(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool MesmoNome(std::string_view a, std::string_view b) { return IguaisSemCaixaAscii(a, b); }
 
 Destino Destino::Objeto(FnMembro membro, FnAcao aoNulo) {
   Destino d(Forma::Objeto);
@@ -112,7 +104,7 @@ const char* DescricaoSintaxe(rapidjson::ParseErrorCode codigo) {
 // Recebe os eventos SAX; devolve false para parar a leitura no primeiro erro.
 class Decodificador {
  public:
-  explicit Decodificador(Destino raiz) : raiz_(std::move(raiz)) {}
+  Decodificador(Destino raiz, TiposErrados tipos) : raiz_(std::move(raiz)), tipos_(tipos) {}
 
   bool Null() {
     if (ignorando_) return true;
@@ -155,10 +147,11 @@ class Decodificador {
   }
 
   bool StartObject() {
+    if (!entrar()) return false;
     if (ignorando_) return ++ignorando_, true;
     Destino d = proximo();
     if (d.forma_ == Destino::Forma::Ignorar) return ignorando_ = 1, true;
-    if (d.forma_ != Destino::Forma::Objeto) return tipoErrado(d, "objeto");
+    if (d.forma_ != Destino::Forma::Objeto) return tipoErrado(d, "objeto") && (ignorando_ = 1, true);
     if (d.aoIniciar_) d.aoIniciar_();
     pilha_.push_back(Quadro{std::move(d), Destino::Ignorar()});
     return true;
@@ -172,10 +165,11 @@ class Decodificador {
   bool EndObject(rapidjson::SizeType) { return fechar(); }
 
   bool StartArray() {
+    if (!entrar()) return false;
     if (ignorando_) return ++ignorando_, true;
     Destino d = proximo();
     if (d.forma_ == Destino::Forma::Ignorar) return ignorando_ = 1, true;
-    if (d.forma_ != Destino::Forma::Lista) return tipoErrado(d, "lista");
+    if (d.forma_ != Destino::Forma::Lista) return tipoErrado(d, "lista") && (ignorando_ = 1, true);
     if (d.aoIniciar_) d.aoIniciar_();
     pilha_.push_back(Quadro{std::move(d), Destino::Ignorar()});
     return true;
@@ -201,6 +195,13 @@ class Decodificador {
     Quadro& topo = pilha_.back();
     if (topo.destino.forma_ == Destino::Forma::Objeto) return std::move(topo.pendente);
     return topo.destino.elemento_();
+  }
+
+  // Conta a profundidade também dentro de valores ignorados: o limite vale para o texto inteiro.
+  bool entrar() {
+    if (pilha_.size() + static_cast<std::size_t>(ignorando_) < kProfundidadeMaxima) return true;
+    erro_ = Erro::Sistema("JSON inválido: aninhamento profundo demais.");
+    return false;
   }
 
   bool fechar() {
@@ -235,7 +236,9 @@ class Decodificador {
     }
   }
 
+  // Devolve true quando o valor deve ser pulado (tipos errados ignorados) e false para parar com o erro.
   bool tipoErrado(const Destino& d, const char* recebido) {
+    if (tipos_ == TiposErrados::Ignorados) return true;
     std::string texto = std::string("JSON inválido: ") + recebido + " onde se esperava " + TipoJson(d.forma_);
     if (!pilha_.empty() && pilha_.back().destino.forma_ == Destino::Forma::Objeto)
       texto += " no membro \"" + CorrigirUtf8(membroAtual_) + "\"";
@@ -244,6 +247,7 @@ class Decodificador {
   }
 
   Destino raiz_;
+  TiposErrados tipos_;
   std::vector<Quadro> pilha_;
   int ignorando_ = 0;  // profundidade dentro de um valor ignorado
   std::string membroAtual_;
@@ -252,12 +256,13 @@ class Decodificador {
 
 namespace {
 
-constexpr unsigned kPrimeiroValor = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
-constexpr unsigned kValorUnico = rapidjson::kParseFullPrecisionFlag;
+// Leitura iterativa: a pilha do leitor fica no heap e o limite de profundidade é do Decodificador.
+constexpr unsigned kValorUnico = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+constexpr unsigned kPrimeiroValor = kValorUnico | rapidjson::kParseStopWhenDoneFlag;
 
 template <unsigned kOpcoes, class Fluxo>
-Resultado<void> Decodificar(Fluxo& fluxo, Destino destino) {
-  Decodificador decodificador(std::move(destino));
+Resultado<void> Decodificar(Fluxo& fluxo, Destino destino, TiposErrados tipos = TiposErrados::Falham) {
+  Decodificador decodificador(std::move(destino), tipos);
   rapidjson::Reader leitor;
   rapidjson::ParseResult r = leitor.Parse<kOpcoes>(fluxo, decodificador);
   if (decodificador.erro()) return Falha(*decodificador.erro());
@@ -270,17 +275,76 @@ Resultado<void> Decodificar(Fluxo& fluxo, Destino destino) {
 
 }  // namespace
 
-Resultado<void> LerJson(std::string_view texto, Destino destino, Extensao extensao) {
+Resultado<void> LerJson(std::string_view texto, Destino destino, Extensao extensao, TiposErrados tipos) {
   rapidjson::MemoryStream fluxo(texto.data(), texto.size());
-  if (extensao == Extensao::ValorUnico) return Decodificar<kValorUnico>(fluxo, std::move(destino));
-  return Decodificar<kPrimeiroValor>(fluxo, std::move(destino));
+  if (extensao == Extensao::ValorUnico) return Decodificar<kValorUnico>(fluxo, std::move(destino), tipos);
+  return Decodificar<kPrimeiroValor>(fluxo, std::move(destino), tipos);
 }
 
-Resultado<void> LerJson(std::FILE* arquivo, Destino destino) {
-  char buffer[1 << 16];
-  rapidjson::FileReadStream fluxo(arquivo, buffer, sizeof buffer);
-  auto r = Decodificar<kPrimeiroValor>(fluxo, std::move(destino));
-  if (std::ferror(arquivo)) return Falha(ErroSistema(errno, "read", ""));
+namespace {
+
+// Fluxo do RapidJSON sobre um descritor, em blocos; guarda o erro da leitura que falhou (com o errno dela).
+class FluxoDescritor {
+ public:
+  using Ch = char;
+  explicit FluxoDescritor(int fd) : fd_(fd) { ler(); }
+
+  Ch Peek() const { return *atual_; }
+  Ch Take() {
+    Ch c = *atual_;
+    if (atual_ < ultimo_) {
+      ++atual_;
+    } else {
+      ler();
+    }
+    return c;
+  }
+  std::size_t Tell() const { return contados_ + static_cast<std::size_t>(atual_ - buffer_); }
+
+  void Put(Ch) {}
+  void Flush() {}
+  Ch* PutBegin() { return nullptr; }
+  std::size_t PutEnd(Ch*) { return 0; }
+
+  const std::optional<Erro>& erro() const { return erro_; }
+
+ private:
+  // Mantém o byte atual válido: no fim (ou num erro) ele vira '\0', que o leitor entende como fim do texto.
+  void ler() {
+    if (fim_) {
+      atual_ = ultimo_;
+      return;
+    }
+    contados_ += lidos_;
+    auto n = LerBloco(fd_, buffer_, sizeof buffer_ - 1, "");
+    lidos_ = n ? *n : 0;
+    if (!n) erro_ = n.error();
+    atual_ = buffer_;
+    if (lidos_ == 0) {
+      buffer_[0] = '\0';
+      ultimo_ = buffer_;
+      fim_ = true;
+    } else {
+      ultimo_ = buffer_ + lidos_ - 1;
+    }
+  }
+
+  int fd_;
+  char buffer_[1 << 16];
+  Ch* atual_ = buffer_;
+  Ch* ultimo_ = buffer_;
+  std::size_t lidos_ = 0;
+  std::size_t contados_ = 0;
+  bool fim_ = false;
+  std::optional<Erro> erro_;
+};
+
+}  // namespace
+
+Resultado<void> LerJson(int fd, Destino destino) {
+  auto fluxo = std::make_unique<FluxoDescritor>(fd);
+  auto r = Decodificar<kPrimeiroValor>(*fluxo, std::move(destino));
+  if (fluxo->erro()) return Falha(*fluxo->erro());
   return r;
 }
 

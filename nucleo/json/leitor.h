@@ -2,7 +2,8 @@
 //
 // Regras: só o primeiro valor JSON é lido (o que vem depois é ignorado); nomes de membros casam sem
 // distinguir maiúsculas; membros desconhecidos são ignorados; membro ausente ou null deixa o campo vazio;
-// valor de tipo errado é erro de decodificação; bytes UTF-8 inválidos nos textos viram U+FFFD.
+// valor de tipo errado é erro de decodificação; bytes UTF-8 inválidos nos textos viram U+FFFD; aninhamento
+// além de kProfundidadeMaxima é erro (a leitura não usa recursão, qualquer que seja o texto).
 //
 // Cada valor do JSON é entregue a um Destino, que diz onde ele vai parar: um campo escalar, um objeto
 // (uma função que, para cada nome de membro, devolve o Destino do valor) ou uma lista (uma função que
@@ -15,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -82,13 +82,21 @@ class Destino {
   FnAcao aoNulo_;
 };
 
+// Maior profundidade de listas e objetos aceita, contando os valores ignorados; além dela a leitura falha.
+inline constexpr std::size_t kProfundidadeMaxima = 512;
+
 // Quanto do texto é lido: só o primeiro valor (o resto é ignorado), ou o texto inteiro como um único valor
 // (texto depois dele, fora espaços, é erro).
 enum class Extensao { PrimeiroValor, ValorUnico };
 
-// Decodifica o primeiro valor JSON do texto (ou o texto inteiro, com ValorUnico).
-Resultado<void> LerJson(std::string_view texto, Destino destino, Extensao extensao = Extensao::PrimeiroValor);
-// Decodifica o primeiro valor JSON lido do arquivo aberto, em blocos.
-Resultado<void> LerJson(std::FILE* arquivo, Destino destino);
+// Valor de tipo errado: erro da leitura inteira, ou pulado como um membro desconhecido (o resto é lido).
+enum class TiposErrados { Falham, Ignorados };
+
+// Decodifica o primeiro valor JSON do texto (ou o texto inteiro, com ValorUnico). A sintaxe e o limite de
+// aninhamento valem nos dois modos de TiposErrados.
+Resultado<void> LerJson(std::string_view texto, Destino destino, Extensao extensao = Extensao::PrimeiroValor,
+                        TiposErrados tipos = TiposErrados::Falham);
+// Decodifica o primeiro valor JSON lido do descritor aberto, em blocos; uma falha de leitura vence a de sintaxe.
+Resultado<void> LerJson(int fd, Destino destino);
 
 }  // namespace verbeta::json

@@ -1,7 +1,17 @@
-// Testes das regras de leitura: primeiro valor, nomes sem caixa, null e ausente, tipos errados, UTF-8.
+// Testes das regras de leitura: primeiro valor, nomes sem caixa, null e ausente, tipos errados, UTF-8,
+// limite de aninhamento e leitura de descritor.
 #include "nucleo/json/leitor.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include "nucleo/base/arquivo.h"
+#include "testes/suporte/documentos.h"
+#include "testes/suporte/pasta_temporaria.h"
 
 namespace verbeta::json {
 namespace {
@@ -138,6 +148,84 @@ TEST(LeitorJson, SequenciaPosicional) {
   ASSERT_TRUE(LerJson(R"(["x", 2, "sobra"])", Destino::Sequencia({Destino::Texto(a), Destino::Inteiro(b)})));
   EXPECT_EQ(a, "x");
   EXPECT_EQ(b, 2);
+}
+
+TEST(LeitorJson, TiposErradosIgnoradosPulamSoOValorErrado) {
+  auto r = [](std::string_view texto) {
+    Registro reg;
+    auto ok = LerJson(texto, DestinoDe(reg), Extensao::PrimeiroValor, TiposErrados::Ignorados);
+    return ok ? std::optional<Registro>(reg) : std::nullopt;
+  };
+  auto lido = r(R"({"versao":"1","titulo":{"a":[1]},"lista":[1,"x",{}],"itens":{"nome":"y"},"ativo":true,
+      "numero":2.5,"mapa":{"a":1,"b":"2"}})");
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(lido->versao, 0);
+  EXPECT_EQ(lido->titulo, "");
+  // O elemento de uma lista é criado antes de o valor chegar: o de tipo errado fica vazio.
+  EXPECT_EQ(lido->lista, (std::vector<std::string>{"", "x", ""}));
+  EXPECT_TRUE(lido->itens.empty());
+  EXPECT_TRUE(lido->ativo);
+  EXPECT_FALSE(lido->numero);
+  EXPECT_EQ(lido->mapa, (std::map<std::string, std::string>{{"a", ""}, {"b", "2"}}));
+  // A sintaxe e a profundidade continuam valendo.
+  EXPECT_FALSE(r(R"({"titulo":"a")"));
+  EXPECT_FALSE(r(teste::JsonAninhado(kProfundidadeMaxima)));
+}
+
+TEST(LeitorJson, AninhamentoLimitadoSemRecursaoTambemEmMembroIgnorado) {
+  const std::string fundo(400000, '[');
+  const char* kFundo = "JSON inválido: aninhamento profundo demais.";
+  struct Caso {
+    std::string texto;
+    const char* erro;  // nullptr: aceito
+  } casos[] = {
+      {teste::JsonAninhado(kProfundidadeMaxima - 1), nullptr},  // exatamente no limite
+      {teste::JsonAninhado(kProfundidadeMaxima), kFundo},
+      {teste::JsonAninhado(400000), kFundo},
+      {R"({"outro":)" + fundo, kFundo},  // cortado
+      {R"({"itens":[{"x":)" + fundo + std::string(400000, ']'), kFundo},
+      {R"({"itens":[{"nome":)" + fundo, "JSON inválido: lista onde se esperava texto no membro \"nome\"."},
+  };
+  for (const auto& c : casos) {
+    for (auto extensao : {Extensao::PrimeiroValor, Extensao::ValorUnico}) {
+      Registro r;
+      auto lido = LerJson(c.texto, DestinoDe(r), extensao);
+      std::string obtido = lido ? "" : lido.error().texto();
+      EXPECT_EQ(obtido, c.erro ? c.erro : "") << c.texto.substr(0, 30);
+      EXPECT_EQ(LerJson(c.texto, Destino::Ignorar(), extensao).has_value(), c.erro == nullptr);
+    }
+  }
+  EXPECT_FALSE(LerJson(fundo, Destino::Ignorar()));
+}
+
+TEST(LeitorJson, DescritorLeEmBlocosEFalhaDeLeituraTemOErroDaPropriaLeitura) {
+  teste::PastaTemporaria pasta;
+  std::string longo(200000, 'x');
+  teste::EscreverArquivo(pasta / "a.json", R"({"titulo":")" + longo + R"(","versao":3} resto)");
+  teste::EscreverArquivo(pasta / "fundo.json", teste::JsonAninhado(400000));
+  {
+    auto aberto = AbrirComum(pasta / "a.json");
+    ASSERT_TRUE(aberto);
+    Registro r;
+    ASSERT_TRUE(LerJson(aberto->fd(), DestinoDe(r)));
+    EXPECT_EQ(r.titulo, longo);
+    EXPECT_EQ(r.versao, 3);
+  }
+  {
+    auto aberto = AbrirComum(pasta / "fundo.json");
+    Registro r;
+    auto lido = LerJson(aberto->fd(), DestinoDe(r));
+    ASSERT_FALSE(lido);
+    EXPECT_EQ(lido.error().texto(), "JSON inválido: aninhamento profundo demais.");
+  }
+  // Uma pasta aberta para leitura: read falha com EISDIR, e é esse o erro, não um errno anterior.
+  int fd = ::open(pasta.caminho().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  Descritor pastaAberta(fd);
+  errno = ENOENT;
+  auto lido = LerJson(fd, Destino::Ignorar());
+  ASSERT_FALSE(lido);
+  EXPECT_EQ(lido.error().texto(), "read: " + std::string(std::strerror(EISDIR)));
 }
 
 }  // namespace

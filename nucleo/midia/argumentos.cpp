@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "nucleo/base/texto.h"
+
 namespace verbeta {
 
 std::vector<std::string> ArgumentosSondagem(const std::string& original) {
@@ -17,9 +19,7 @@ std::vector<std::string> ArgumentosExtracao(const std::string& original, const s
                                    original,   "-map",         "0:a:0",     "-vn",      "-ac", "1",
                                    "-ar",      "16000",        "-c:a",      "libopus",  "-b:a", "32k",
                                    "-progress", "pipe:1",      "-nostats",  saida};
-  std::string fim = saida.size() >= 4 ? saida.substr(saida.size() - 4) : "";
-  std::transform(fim.begin(), fim.end(), fim.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+  const std::string fim = MinusculasAscii(saida.size() >= 4 ? saida.substr(saida.size() - 4) : "");
   if (fim == ".m4a") std::replace(args.begin(), args.end(), std::string("libopus"), std::string("aac"));
   return args;
 }

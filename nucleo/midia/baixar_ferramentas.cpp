@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "nucleo/base/arquivo.h"
 #include "nucleo/base/id.h"
 #include "nucleo/base/pastas.h"
 #include "nucleo/midia/download.h"
@@ -28,28 +29,16 @@ class ArquivoTemporario {
   ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
 
   Resultado<void> Criar() {
-    for (int tentativa = 0;; ++tentativa) {
-      auto caminho = pasta_ / ("ffmpeg-download-" + std::to_string(AleatorioSeguro() % 10'000'000'000ULL) + ".zip");
-      fd_ = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd_ >= 0) {
-        caminho_ = caminho;
-        return {};
-      }
-      if (errno != EEXIST || tentativa >= 100) return Falha(ErroSistema(errno, "open", caminho.string()));
-    }
-  }
-
-  Resultado<void> Escrever(std::string_view bloco) {
-    while (!bloco.empty()) {
-      ssize_t n = ::write(fd_, bloco.data(), bloco.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Falha(ErroSistema(errno, "write", caminho_.string()));
-      }
-      bloco.remove_prefix(static_cast<std::size_t>(n));
-    }
+    auto criado = CriarComNomeAleatorio(pasta_, "ffmpeg-download-", ".zip", "open", [this](const auto& p) {
+      fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      return fd_ < 0 ? errno : 0;
+    });
+    if (!criado) return Falha(criado.error());
+    caminho_ = *criado;
     return {};
   }
+
+  Resultado<void> Escrever(std::string_view bloco) { return EscreverTudo(fd_, bloco, caminho_); }
 
   Resultado<void> Fechar() {
     if (fd_ < 0) return {};
@@ -86,7 +75,8 @@ Resultado<Ferramentas> BaixarFerramentas(const PacoteFerramentas& pacote, const 
                                          const std::function<void(double)>& progresso) {
   const auto pasta = pastaDados / kPastaFerramentas;
   const Ferramentas ferramentas{pasta / kNomesPlataforma.ffmpeg, pasta / kNomesPlataforma.ffprobe};
-  if (ConferirInstalado(pasta)) return ferramentas;
+  if (ConferirInstalado(ctx, pasta)) return ferramentas;
+  if (auto ok = ctx->Verificar(); !ok) return Falha(ok.error());
   if (auto ok = CriarPastas(pastaDados); !ok) return Falha(ok.error());
 
   ArquivoTemporario arquivo(pastaDados);
@@ -100,7 +90,7 @@ Resultado<Ferramentas> BaixarFerramentas(const PacoteFerramentas& pacote, const 
       });
   if (!baixado) return Falha(baixado.error());
   if (auto ok = arquivo.Fechar(); !ok) return Falha(ok.error());
-  if (auto ok = InstalarPacote(arquivo.caminho(), pasta, pacote.SHA256); !ok) return Falha(ok.error());
+  if (auto ok = InstalarPacote(ctx, arquivo.caminho(), pasta, pacote.SHA256); !ok) return Falha(ok.error());
   return ferramentas;
 }
 

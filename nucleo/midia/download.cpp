@@ -25,6 +25,7 @@ Resultado<void> BaixarArquivo(const Ctx& ctx, const std::string& endereco, std::
   pedido.seguirRedirecionamentos = true;
   pedido.limiteCorpo = limite;
   pedido.limiteCorpoErro = 0;
+  pedido.statusDoEscritor = 200;  // um 206 ou 203 não chega ao disco
   pedido.escritorCorpo = [&](std::string_view bloco) -> Resultado<void> {
     if (!iniciado) {
       if (auto ok = iniciar(); !ok) return ok;

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "nucleo/base/texto.h"
+
 namespace verbeta {
 
 bool ExtensaoAceita(std::string_view caminho) {
@@ -12,10 +14,8 @@ bool ExtensaoAceita(std::string_view caminho) {
       ".asf", ".avi", ".m4a", ".mkv", ".mov", ".mp3", ".mp4", ".ogg", ".opus", ".wav", ".webm", ".wma", ".wmv"};
   const auto ponto = caminho.rfind('.');
   if (ponto == std::string_view::npos) return false;
-  std::string extensao(caminho.substr(ponto));
+  const std::string extensao = MinusculasAscii(caminho.substr(ponto));
   if (extensao.find_first_of("/\\") != std::string::npos) return false;
-  std::transform(extensao.begin(), extensao.end(), extensao.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
   return std::find(kAceitas.begin(), kAceitas.end(), extensao) != kAceitas.end();
 }
 

@@ -48,15 +48,17 @@ Resultado<Ferramentas> BaixarFerramentas(const PacoteFerramentas& pacote, const 
 // O ffmpeg e o ffprobe do PATH, conferidos rodando cada um; falha: "Preparador de áudio indisponível."
 Resultado<Ferramentas> FerramentasDoSistema(const Ctx& ctx);
 
-// True quando o registro da pasta é válido e todo arquivo listado existe e tem o SHA-256 registrado.
-bool ConferirInstalado(const std::filesystem::path& pastaFerramentas);
+// True quando o registro da pasta é válido e todo arquivo listado existe e tem o SHA-256 registrado
+// (false também quando o contexto foi cancelado no meio).
+bool ConferirInstalado(const Ctx& ctx, const std::filesystem::path& pastaFerramentas);
 
 // Confere o pacote baixado, extrai os programas, as bibliotecas e a licença, grava o registro e troca a
-// instalação antiga pela nova.
-Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::filesystem::path& pastaFerramentas,
-                               std::string_view sha256);
+// instalação antiga pela nova. O cancelamento é visto a cada bloco conferido ou extraído e deixa a
+// instalação antiga como estava.
+Resultado<void> InstalarPacote(const Ctx& ctx, const std::filesystem::path& arquivo,
+                               const std::filesystem::path& pastaFerramentas, std::string_view sha256);
 
 // Sucesso quando o SHA-256 do arquivo é exatamente o esperado.
-Resultado<void> ConferirPacote(const std::filesystem::path& arquivo, std::string_view sha256);
+Resultado<void> ConferirPacote(const Ctx& ctx, const std::filesystem::path& arquivo, std::string_view sha256);
 
 }  // namespace verbeta

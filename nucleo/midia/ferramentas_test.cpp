@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "nucleo/midia/download.h"
 #include "nucleo/midia/midia_servico.h"
 #include "nucleo/midia/registro_ferramentas.h"
 #include "testes/midia/gravacoes.h"
@@ -156,7 +157,7 @@ TEST(BaixarFerramentas, ReconfereTudoACadaChamadaEReinstalaOQueMudou) {
        }) {
     const int antes = servidor.Pedidos();
     dano.aplicar();
-    EXPECT_FALSE(ConferirInstalado(pasta)) << dano.nome;
+    EXPECT_FALSE(ConferirInstalado(Contexto::Raiz(), pasta)) << dano.nome;
     auto ferramentas = BaixarFerramentas(pacote, ctx, dados, {});
     ASSERT_TRUE(ferramentas) << dano.nome << ": " << ferramentas.error().texto();
     EXPECT_EQ(servidor.Pedidos(), antes + 1) << dano.nome;
@@ -165,7 +166,7 @@ TEST(BaixarFerramentas, ReconfereTudoACadaChamadaEReinstalaOQueMudou) {
   }
   // Um arquivo a mais na pasta, fora do registro, não é conferido.
   teste::EscreverArquivo(pasta / "extra.txt", "x");
-  EXPECT_TRUE(ConferirInstalado(pasta));
+  EXPECT_TRUE(ConferirInstalado(Contexto::Raiz(), pasta));
 }
 
 TEST(BaixarFerramentas, CadaFalhaDaSuaMensagemApagaTemporariosEPreservaAInstalacao) {
@@ -283,6 +284,37 @@ TEST(BaixarFerramentas, CancelarDuranteODownloadVoltaLogoSemDeixarNada) {
     EXPECT_LT(duracao, std::chrono::seconds(10)) << c.nome;
     EXPECT_EQ(ListarPasta(dados), "") << c.nome;
   }
+}
+
+// Só a resposta 200 chega a quem grava: outra 2xx é recusada antes do primeiro byte.
+TEST(BaixarArquivo, Outra2xxNaoChegaAQuemGrava) {
+  ServidorPacotes servidor;
+  for (int status : {203, 206, 200}) {
+    servidor.Definir("/p", Resposta{.status = status, .corpo = "conteudo"});
+    int chamadas = 0;
+    auto r = BaixarArquivo(
+        Contexto::Raiz(), servidor.Endereco("/p"), 100, [&] { return ++chamadas, Resultado<void>{}; },
+        [&](std::string_view) { return ++chamadas, Resultado<void>{}; });
+    EXPECT_EQ(r.has_value(), status == 200) << status;
+    EXPECT_EQ(chamadas, status == 200 ? 2 : 0) << status;
+  }
+}
+
+// Conferir e desempacotar um pacote grande também obedecem ao cancelamento, sem tocar na instalação.
+TEST(InstalarPacote, CanceladoNaoInstalaNada) {
+  teste::PastaTemporaria raiz;
+  const auto bom = teste::PacoteComEmbrulhos();
+  teste::EscreverArquivo(raiz / "pacote.zip", bom);
+  auto ctx = Contexto::Raiz();
+  ctx->Cancelar();
+  auto r = InstalarPacote(ctx, raiz / "pacote.zip", raiz / "ffmpeg-9.0.2", Sha(bom));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), Erro::Cancelado());
+  EXPECT_EQ(ListarPasta(raiz.caminho()), "pacote.zip");
+  EXPECT_FALSE(ConferirInstalado(ctx, raiz / "ffmpeg-9.0.2"));
+  ASSERT_TRUE(InstalarPacote(Contexto::Raiz(), raiz / "pacote.zip", raiz / "ffmpeg-9.0.2", Sha(bom)));
+  EXPECT_FALSE(ConferirInstalado(ctx, raiz / "ffmpeg-9.0.2"));
+  EXPECT_TRUE(ConferirInstalado(Contexto::Raiz(), raiz / "ffmpeg-9.0.2"));
 }
 
 TEST(BaixarFerramentas, PastaDeDadosQueNaoPodeSerCriada) {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "nucleo/base/arquivo.h"
 #include "nucleo/base/id.h"
 #include "nucleo/base/sha256.h"
 #include "nucleo/documento/gravar_atomico.h"
@@ -29,11 +30,11 @@ Erro ErroZip(zip_error_t* erro) { return Erro::Sistema(zip_error_strerror(erro))
 class PastaPreparo {
  public:
   static Resultado<PastaPreparo> Criar(const std::filesystem::path& pai) {
-    for (int tentativa = 0;; ++tentativa) {
-      auto caminho = pai / ("ffmpeg-instalar-" + std::to_string(AleatorioSeguro() % 10'000'000'000ULL));
-      if (::mkdir(caminho.c_str(), 0700) == 0) return PastaPreparo(caminho);
-      if (errno != EEXIST || tentativa >= 100) return Falha(ErroSistema(errno, "mkdir", caminho.string()));
-    }
+    auto criada = CriarComNomeAleatorio(pai, "ffmpeg-instalar-", "", "mkdir", [](const std::filesystem::path& p) {
+      return ::mkdir(p.c_str(), 0700) == 0 ? 0 : errno;
+    });
+    if (!criada) return Falha(criada.error());
+    return PastaPreparo(*criada);
   }
   PastaPreparo(PastaPreparo&& outra) noexcept : caminho_(std::move(outra.caminho_)) { outra.caminho_.clear(); }
   ~PastaPreparo() {
@@ -48,21 +49,9 @@ class PastaPreparo {
   std::filesystem::path caminho_;
 };
 
-Resultado<void> EscreverTudo(int fd, const char* dados, std::size_t tamanho, const std::filesystem::path& destino) {
-  while (tamanho > 0) {
-    ssize_t n = ::write(fd, dados, tamanho);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Falha(ErroSistema(errno, "write", destino.string()));
-    }
-    dados += n;
-    tamanho -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
 // Copia até 300 MiB da entrada descomprimida; a libzip confere o CRC ao chegar ao fim dela.
-Resultado<void> ExtrairEntrada(zip_t* zip, zip_uint64_t indice, const std::filesystem::path& destino, mode_t modo) {
+Resultado<void> ExtrairEntrada(const Ctx& ctx, zip_t* zip, zip_uint64_t indice, const std::filesystem::path& destino,
+                               mode_t modo) {
   std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entrada(zip_fopen_index(zip, indice, 0), zip_fclose);
   if (!entrada) return Falha(ErroZip(zip_get_error(zip)));
   int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modo);
@@ -71,6 +60,10 @@ Resultado<void> ExtrairEntrada(zip_t* zip, zip_uint64_t indice, const std::files
   zip_uint64_t copiados = 0;
   Resultado<void> resultado;
   while (resultado && copiados < kMaxEntrada) {
+    if (auto ok = ctx->Verificar(); !ok) {
+      resultado = ok;
+      break;
+    }
     auto pedir = static_cast<zip_uint64_t>(bloco.size());
     if (pedir > kMaxEntrada - copiados) pedir = kMaxEntrada - copiados;
     zip_int64_t n = zip_fread(entrada.get(), bloco.data(), pedir);
@@ -79,7 +72,7 @@ Resultado<void> ExtrairEntrada(zip_t* zip, zip_uint64_t indice, const std::files
     } else if (n == 0) {
       break;
     } else {
-      resultado = EscreverTudo(fd, bloco.data(), static_cast<std::size_t>(n), destino);
+      resultado = EscreverTudo(fd, std::string_view(bloco.data(), static_cast<std::size_t>(n)), destino);
       copiados += static_cast<zip_uint64_t>(n);
     }
   }
@@ -89,9 +82,9 @@ Resultado<void> ExtrairEntrada(zip_t* zip, zip_uint64_t indice, const std::files
 
 }  // namespace
 
-Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::filesystem::path& pastaFerramentas,
-                               std::string_view sha256) {
-  if (auto ok = ConferirPacote(arquivo, sha256); !ok) return ok;
+Resultado<void> InstalarPacote(const Ctx& ctx, const std::filesystem::path& arquivo,
+                               const std::filesystem::path& pastaFerramentas, std::string_view sha256) {
+  if (auto ok = ConferirPacote(ctx, arquivo, sha256); !ok) return ok;
 
   // Aberto aqui com "e" (O_CLOEXEC), para não vazar para um programa iniciado ao mesmo tempo: zip_open e
   // zip_fdopen abrem ou duplicam descritores sem essa marca.
@@ -129,8 +122,8 @@ Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::
     const auto destino = preparo->caminho() / *nome;
     // Os programas precisam ser executáveis; o resto só é lido.
     const mode_t modo = EhPrograma(*nome, kNomesPlataforma) ? 0700 : 0600;
-    if (auto ok = ExtrairEntrada(zip.get(), indice, destino, modo); !ok) return ok;
-    auto sha = shaArquivo(destino);
+    if (auto ok = ExtrairEntrada(ctx, zip.get(), indice, destino, modo); !ok) return ok;
+    auto sha = shaArquivo(ctx, destino);
     if (!sha) return Falha(sha.error());
     registro[*nome] = *sha;
   }
@@ -139,6 +132,8 @@ Resultado<void> InstalarPacote(const std::filesystem::path& arquivo, const std::
       !registro.contains(std::string(kNomesPlataforma.ffprobe)))
     return Falha("O pacote não contém os leitores necessários.");
   if (auto ok = GravarAtomico(preparo->caminho() / kRegistroFerramentas, EscreverRegistro(registro)); !ok) return ok;
+  // Último ponto de volta: daqui em diante a instalação antiga é trocada.
+  if (auto ok = ctx->Verificar(); !ok) return ok;
 
   std::error_code ec;
   std::filesystem::remove_all(pastaFerramentas, ec);

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     sonda.push_back(Segundos([&] { Rodar(servico.Ffprobe, ArgumentosSondagem(gravacao.string())); }));
     // O kernel soma ao pai o que o filho colhido leu: desconta-se o ffprobe sozinho.
     lidos -= BytesLidos() - antesSonda;
-    sha.push_back(Segundos([&] { (void)shaArquivo(gravacao); }));
+    sha.push_back(Segundos([&] { (void)shaArquivo(Contexto::Raiz(), gravacao); }));
   }
   std::printf("\ninspeção            %8.3f s\n", Mediana(inspecao));
   std::printf("  ffprobe sozinho   %8.3f s\n", Mediana(sonda));

@@ -51,7 +51,7 @@ TEST(Inspecionar, GravacoesComAudio) {
     ASSERT_TRUE(midia) << arquivo << ": " << midia.error().texto();
     EXPECT_EQ(midia->Arquivo, arquivo.filename().string());
     EXPECT_NEAR(midia->DuracaoS, 3.0, 0.1) << arquivo;
-    EXPECT_EQ(midia->SHA256, *shaArquivo(arquivo));
+    EXPECT_EQ(midia->SHA256, *shaArquivo(Contexto::Raiz(), arquivo));
   }
 }
 

@@ -3,16 +3,12 @@
 
 #include <algorithm>
 
+#include "nucleo/base/texto.h"
+
 namespace verbeta {
 
 namespace {
 
-std::string Minusculas(std::string_view texto) {
-  std::string s(texto);
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-  return s;
-}
 
 // "libx.so.59" e "libx.so.59.1.2": a extensão seguida só de números de versão.
 bool BibliotecaComVersao(const std::string& arquivo, std::string_view extensao) {
@@ -37,7 +33,7 @@ std::optional<std::string> ArquivoDaEntrada(std::string_view nomeCompleto, const
   if (nomeCompleto.find("/bin/") == std::string_view::npos) return std::nullopt;
   if (EhPrograma(arquivo, nomes)) return arquivo;
   const auto ponto = arquivo.rfind('.');
-  const std::string minusculo = Minusculas(arquivo);
+  const std::string minusculo = MinusculasAscii(arquivo);
   if (ponto != std::string::npos && minusculo.substr(ponto) == nomes.biblioteca) return arquivo;
   if (nomes.versaoAposExtensao && BibliotecaComVersao(minusculo, nomes.biblioteca)) return arquivo;
   return std::nullopt;

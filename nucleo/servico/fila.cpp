@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "nucleo/base/texto.h"
@@ -24,12 +25,22 @@ bool ArquivoDisponivel(const std::string& caminho) {
 
 std::string NomeDoArquivo(const std::string& caminho) { return fs::path(caminho).filename().string(); }
 
+// Um NUL cortaria o caminho no sistema (o arquivo conferido não seria o nomeado); os outros controles não
+// aparecem em nomes que alguém escolha, e confundiriam o que é mostrado.
+bool TemControle(std::string_view caminho) {
+  return std::ranges::any_of(caminho, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+std::string TituloDoTrabalho(const std::string& titulo, std::size_t arquivos, const std::string& caminho) {
+  return arquivos == 1 ? titulo : titulo + " \u00B7 " + NomeDoArquivo(caminho);
+}
+
 }  // namespace
 
 Resultado<std::vector<ArquivoSelecionado>> Servico::Selecionar(const std::vector<std::string>& caminhos) {
   std::lock_guard trava(mu);
   for (const auto& caminho : caminhos) {
-    if (!fs::path(caminho).is_absolute() || !ExtensaoAceita(caminho))
+    if (TemControle(caminho) || !fs::path(caminho).is_absolute() || !ExtensaoAceita(caminho))
       return Falha("Escolha arquivos de áudio ou vídeo em um formato aceito.");
     if (!ArquivoDisponivel(caminho)) return Falha("Um dos arquivos selecionados não está disponível.");
   }
@@ -63,11 +74,16 @@ Resultado<void> Servico::Iniciar(const std::vector<std::string>& ids, const Novo
       if (it == selecionados.end() || it->second.empty() || !vistos.insert(id).second)
         return Falha("Selecione novamente os arquivos deste trabalho.");
     }
+    // O título montado com o nome do arquivo também cabe no limite; senão o trabalho só falharia no fim.
+    for (const auto& id : ids) {
+      if (TituloDoTrabalho(limpo.Titulo, ids.size(), selecionados.at(id)).size() > kMaxTitulo)
+        return Falha("Confira o título, o modelo e os dados do trabalho.");
+    }
     for (const auto& id : ids) {
       auto it = selecionados.find(id);
       RegistroTrabalho r;
       r.ID = ID();
-      r.Titulo = ids.size() == 1 ? limpo.Titulo : limpo.Titulo + " \u00B7 " + NomeDoArquivo(it->second);
+      r.Titulo = TituloDoTrabalho(limpo.Titulo, ids.size(), it->second);
       r.Estado = "na_fila";
       r.Original = it->second;
       r.Novo = limpo;

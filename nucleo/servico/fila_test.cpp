@@ -118,6 +118,11 @@ TEST_F(FilaTeste, SelecionarConfereTodosAntesDeRegistrar) {
       {{Gravacao("x.txt")}, "Escolha arquivos de áudio ou vídeo em um formato aceito."},
       {{(pasta_ / "pasta.mp3").string()}, "Um dos arquivos selecionados não está disponível."},
       {{(pasta_ / "nao-existe.mp3").string()}, "Um dos arquivos selecionados não está disponível."},
+      // O sistema leria só até o NUL: um arquivo existente de outro tipo passaria.
+      {{Gravacao("y.txt") + std::string("\0.mp3", 5)}, "Escolha arquivos de áudio ou vídeo em um formato aceito."},
+      {{Gravacao("linha\nquebrada.mp3")}, "Escolha arquivos de áudio ou vídeo em um formato aceito."},
+      {{Gravacao("tab\t.mp3")}, "Escolha arquivos de áudio ou vídeo em um formato aceito."},
+      {{Gravacao("del\x7f.mp3")}, "Escolha arquivos de áudio ou vídeo em um formato aceito."},
   };
   for (const auto& c : casos) {
     auto r = servico_->Selecionar(c.caminhos);
@@ -155,7 +160,16 @@ TEST_F(FilaTeste, IniciarLimitaIdsAparaTituloEVocabularioENomeiaPorArquivo) {
   EXPECT_EQ(servico_->Iniciar({usado[0], usado[0]}, Novo()).error().texto(), "Selecione novamente os arquivos deste trabalho.");
   ASSERT_TRUE(servico_->Iniciar({usado[0]}, Novo("  Ata  ")));
   EXPECT_EQ(servico_->Estado().Trabalhos[2].Titulo, "Ata");
-  proc_->Liberar(3);
+
+  // O título montado com o nome do arquivo passa do limite: recusado na hora, sem criar trabalho.
+  auto dois = Selecionar({"d.mp3", "e.mp3"});
+  const std::string longo(800 - std::string(" \u00B7 d.mp3").size(), 'T');
+  EXPECT_EQ(servico_->Iniciar(dois, Novo(longo + "T")).error().texto(),
+            "Confira o título, o modelo e os dados do trabalho.");
+  EXPECT_EQ(servico_->Estado().Trabalhos.size(), 3u);
+  ASSERT_TRUE(servico_->Iniciar(dois, Novo(longo)));
+  EXPECT_EQ(servico_->Estado().Trabalhos[4].Titulo.size(), 800u);
+  proc_->Liberar(5);
 }
 
 TEST_F(FilaTeste, TrabalhosRodamUmDeCadaVezNaOrdemDeCriacao) {

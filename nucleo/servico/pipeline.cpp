@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 
 #include "nucleo/api/cliente.h"
@@ -34,11 +35,8 @@ Opcoes OpcoesDe(const RegistroTrabalho& t) {
 // Uma pasta nova "audio-<números>" dentro da pasta de dados.
 Resultado<fs::path> NovaPastaAudio(const fs::path& dados) {
   if (auto ok = CriarPastas(dados); !ok) return Falha(ok.error());
-  for (int tentativa = 0;; ++tentativa) {
-    fs::path pasta = dados / ("audio-" + std::to_string(AleatorioSeguro() % 10'000'000'000ULL));
-    if (::mkdir(pasta.c_str(), 0700) == 0) return pasta;
-    if (errno != EEXIST || tentativa >= 100) return Falha(ErroSistema(errno, "mkdir", pasta.string()));
-  }
+  return CriarComNomeAleatorio(dados, "audio-", "", "mkdir",
+                               [](const fs::path& p) { return ::mkdir(p.c_str(), 0700) == 0 ? 0 : errno; });
 }
 
 }  // namespace
@@ -123,7 +121,12 @@ Resultado<void> Servico::etapas(RegistroTrabalho& t, const Ctx& job, const Confi
     fs::remove(preparado, ec);
     fs::remove(preparado.parent_path(), ec);  // só sai quando ficou vazia
   }
-  if (!cliente.Apagar(job, t.Remoto)) adiarLimpeza(t);
+  // A limpeza já está pendente desde a gravação do "pronto"; sai da lista quando o serviço confirma.
+  if (cliente.Apagar(job, t.Remoto)) {
+    concluirLimpeza(t);
+  } else {
+    alterar(t.ID, [](RegistroTrabalho& x) { x.Mensagem = kLimpezaAdiada; }, true);
+  }
   return {};
 }
 
@@ -197,19 +200,20 @@ Resultado<void> Servico::salvarResultado(const RegistroTrabalho& t, const Docume
       x.EstimativaS.reset();
       break;
     }
+    // Na mesma gravação que o "pronto": um fechamento antes da exclusão remota não esquece o resultado lá.
+    limpezas.push_back(Limpeza{t.Servidor, t.Remoto});
     gravado = persistirLocked();
   }
   emitir();
   return gravado;
 }
 
-void Servico::adiarLimpeza(const RegistroTrabalho& t) {
-  {
-    std::lock_guard trava(mu);
-    limpezas.push_back(Limpeza{t.Servidor, t.Remoto});
-    (void)persistirLocked();
-  }
-  alterar(t.ID, [](RegistroTrabalho& x) { x.Mensagem = kLimpezaAdiada; }, true);
+void Servico::concluirLimpeza(const RegistroTrabalho& t) {
+  std::lock_guard trava(mu);
+  auto it = std::find(limpezas.begin(), limpezas.end(), Limpeza{t.Servidor, t.Remoto});
+  if (it == limpezas.end()) return;  // a manutenção já a concluiu
+  limpezas.erase(it);
+  (void)persistirLocked();
 }
 
 }  // namespace verbeta

@@ -42,7 +42,12 @@ class PipelineTeste : public ::testing::Test {
     auto s = Servico::NovaSessao({raiz_, pasta_ / "dados", (pasta_ / "docs").string(), remoto_->Endereco(), true,
                                   [this](const EstadoApp& e) {
                                     std::lock_guard trava(mu_);
-                                    for (const auto& t : e.Trabalhos) estados_.push_back(t.Estado + "|" + t.Mensagem);
+                                    for (const auto& t : e.Trabalhos) {
+                                      estados_.push_back(t.Estado + "|" + t.Mensagem);
+                                      // O arquivo de estado no instante em que o "pronto" é anunciado.
+                                      if (t.Estado == "pronto" && noPronto_.empty())
+                                        noPronto_ = teste::LerArquivo(pasta_ / "dados" / "estado.json");
+                                    }
                                   },
                                   {}, kToken});
     ASSERT_TRUE(s) << s.error().texto();
@@ -129,7 +134,8 @@ class PipelineTeste : public ::testing::Test {
   std::unique_ptr<ServicoReferencia> remoto_;
   std::shared_ptr<Servico> servico_;
   std::mutex mu_;
-  std::vector<std::string> estados_;
+  std::vector<std::string> estados_;  // guardado por mu_
+  std::string noPronto_;              // guardado por mu_
 };
 
 bool TemPedido(const std::vector<referencia::PedidoRecebido>& pedidos, const std::string& metodo,
@@ -169,6 +175,16 @@ TEST_F(PipelineTeste, DaGravacaoAoDocumentoNaPastaDoTrabalho) {
   auto pedidos = remoto_->Pedidos();
   for (const auto& p : pedidos) EXPECT_EQ(p.cabecalhos.at("Authorization"), std::string("Bearer ") + kToken) << p.caminho;
   EXPECT_TRUE(Gravado().Limpezas.empty());
+  {
+    // A exclusão remota pendente foi gravada junto com o "pronto", antes de ser feita.
+    std::lock_guard trava(mu_);
+    auto noPronto = DecodificarPersistencia(noPronto_);
+    ASSERT_TRUE(noPronto) << noPronto_;
+    EXPECT_EQ(noPronto->Trabalhos.at(0).Estado, "pronto");
+    ASSERT_EQ(noPronto->Limpezas.size(), 1u);
+    EXPECT_EQ(noPronto->Limpezas[0].Servidor, remoto_->Endereco());
+    EXPECT_EQ(noPronto->Limpezas[0].ID, noPronto->Trabalhos[0].Remoto);
+  }
 
   auto estados = Estados();
   for (const char* e : {"preparando|", "enviando|", "processando|", "pronto|"})

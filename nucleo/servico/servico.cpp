@@ -1,16 +1,16 @@
 // Abertura da sessão, estado, persistência e configurações.
 #include "nucleo/servico/servico.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <set>
 
+#include "nucleo/base/arquivo.h"
 #include "nucleo/base/id.h"
 #include "nucleo/base/pastas.h"
 #include "nucleo/documento/gravar_atomico.h"
 #include "nucleo/servico/registros_json.h"
 #include "nucleo/servico/servidor.h"
+#include "nucleo/servico/sobras.h"
 
 namespace verbeta {
 
@@ -18,30 +18,6 @@ namespace {
 
 constexpr const char* kArquivoEstado = "estado.json";
 constexpr const char* kFechadoDurante = "O aplicativo foi fechado durante este trabalho. Clique em Tentar novamente.";
-
-// Lê o arquivo inteiro; ENOENT vira "ausente" (nullopt) e qualquer outra falha é erro.
-Resultado<std::optional<std::string>> LerSeExistir(const std::filesystem::path& caminho) {
-  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return Falha(ErroSistema(errno, "open", caminho.string()));
-  }
-  std::string conteudo;
-  char bloco[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, bloco, sizeof bloco);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int erro = errno;
-      ::close(fd);
-      return Falha(ErroSistema(erro, "read", caminho.string()));
-    }
-    if (n == 0) break;
-    conteudo.append(bloco, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(conteudo));
-}
 
 }  // namespace
 
@@ -62,17 +38,19 @@ Servico::~Servico() {
 
 Resultado<std::shared_ptr<Servico>> Servico::NovaSessao(Parametros p) {
   if (auto ok = ValidarServidor(p.servidor, p.desenvolvimento); !ok) return Falha(ok.error());
+  const auto inicio = std::filesystem::file_time_type::clock::now();
   std::shared_ptr<Servico> s(new Servico(p));
   if (auto ok = s->carregarEstado(); !ok) return Falha(ok.error());
   if (auto ok = ValidarServidor(s->config.Servidor, s->dev); !ok) return Falha(ok.error());
   if (!s->dev) s->config.Servidor = p.servidor;
   s->recuperarInterrompidos();
+  s->removerSobras(inicio);
   s->iniciarTarefas();
   return s;
 }
 
 Resultado<void> Servico::carregarEstado() {
-  auto conteudo = LerSeExistir(dados / kArquivoEstado);
+  auto conteudo = LerArquivoPequeno(dados / kArquivoEstado);
   if (!conteudo) return Falha(conteudo.error());
   if (!*conteudo) return {};
   auto lido = DecodificarPersistencia(**conteudo);
@@ -90,6 +68,16 @@ void Servico::recuperarInterrompidos() {
       t.Mensagem = kFechadoDurante;
     }
   }
+}
+
+void Servico::removerSobras(std::filesystem::file_time_type inicio) const {
+  std::set<std::string> emUso;
+  std::set<std::filesystem::path> pastas{config.PastaDocumentos};
+  for (const auto& t : trabalhos) {
+    if (!t.Preparado.empty()) emUso.insert(std::filesystem::path(t.Preparado).parent_path().filename().string());
+    if (!t.DocumentoPasta.empty()) pastas.insert(t.DocumentoPasta);
+  }
+  RemoverSobras(dados, {pastas.begin(), pastas.end()}, emUso, inicio);
 }
 
 void Servico::iniciarTarefas() {

@@ -74,6 +74,8 @@ class Servico {
   explicit Servico(const Parametros& p);
   Resultado<void> carregarEstado();
   void recuperarInterrompidos();
+  // Apaga o que um fechamento abrupto deixou para trás (sobras.h), antes de as tarefas começarem.
+  void removerSobras(std::filesystem::file_time_type inicio) const;
   Resultado<void> persistirLocked();
   void iniciarTarefas();
   struct Reserva {
@@ -94,7 +96,8 @@ class Servico {
                 double fracao, std::optional<double> estimativa = std::nullopt);
   Resultado<void> checkpoint(const RegistroTrabalho& t);
   Resultado<void> salvarResultado(const RegistroTrabalho& t, const Documento& documento, const Ctx& job);
-  void adiarLimpeza(const RegistroTrabalho& t);
+  // Tira da lista a limpeza do trabalho, gravada junto com o "pronto", depois da exclusão remota.
+  void concluirLimpeza(const RegistroTrabalho& t);
   // Tarefas de fundo: o trabalhador da fila e a manutenção das limpezas remotas.
   void trabalhador();
   void manter();

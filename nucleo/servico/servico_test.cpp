@@ -1,12 +1,15 @@
 // Testes da sessão: abertura com e sem arquivo de estado, recuperação, endereços, configurações e notificação.
 #include "nucleo/servico/servico.h"
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "nucleo/servico/registros_json.h"
+#include "testes/suporte/documentos.h"
 #include "testes/suporte/pasta_temporaria.h"
 
 namespace verbeta {
@@ -101,6 +104,54 @@ TEST_F(SessaoTeste, TrabalhosInterrompidosViramErroSemPerderOProgresso) {
   EXPECT_EQ(gravado->Trabalhos[0].Estado, "erro");
 }
 
+// Um fechamento abrupto deixa pastas de áudio e temporários; a abertura seguinte apaga os antigos sem dono.
+TEST_F(SessaoTeste, AberturaApagaSobrasAntigasSemDono) {
+  const fs::path dados = pasta_ / "dados", docs = pasta_ / "Documentos", docsDoTrabalho = pasta_ / "docs-antigos";
+  EscreverEstado(R"({"trabalhos":[{"id":"a","estado":"erro","preparado":")" + (dados / "audio-1" / "a.ogg").string() +
+                 R"(","documentoPasta":")" + docsDoTrabalho.string() + R"("}],"config":{"pastaDocumentos":")" +
+                 docs.string() + R"(","servidor":")" + kServidor + R"("}})");
+  const auto antigo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto futuro = fs::file_time_type::clock::now() + std::chrono::hours(1);
+  struct Caso {
+    fs::path caminho;
+    bool pasta;
+    bool recente;
+    bool fica;
+  } casos[] = {
+      {dados / "audio-1", true, false, true},    // do trabalho "a"
+      {dados / "audio-2", true, false, false},   // extração interrompida
+      {dados / "audio-3", true, true, true},     // mais nova que a sessão
+      {dados / "audiox", true, false, true},
+      {dados / ".vbt-123", false, false, false},
+      {dados / ".vbt-456", false, true, true},
+      {dados / "ffmpeg-9.0.2", true, false, true},
+      {dados / "ffmpeg-instalar-55", true, false, false},
+      {dados / "ffmpeg-download-66.zip", false, false, false},
+      {dados / "ffmpeg-download-67.zip", false, true, true},
+      {docs / ".vbt-7", false, false, false},
+      {docs / "doc.vbt", false, false, true},
+      {docsDoTrabalho / ".vbt-8", false, false, false},
+      {docsDoTrabalho / "indice.json", false, false, true},
+  };
+  for (const auto& c : casos) {
+    if (c.pasta) {
+      teste::EscreverArquivo(c.caminho / "parcial.ogg", "x");
+    } else {
+      teste::EscreverArquivo(c.caminho, "x");
+    }
+    fs::last_write_time(c.caminho, c.recente ? futuro : antigo);
+  }
+  // Um link com nome de sobra não é seguido nem apagado.
+  teste::EscreverArquivo(pasta_ / "fora" / "importante.ogg", "x");
+  fs::create_directory_symlink(pasta_ / "fora", dados / "audio-link");
+
+  auto s = Abrir();
+  ASSERT_TRUE(s) << s.error().texto();
+  for (const auto& c : casos) EXPECT_EQ(fs::exists(c.caminho), c.fica) << c.caminho;
+  EXPECT_TRUE(fs::is_symlink(dados / "audio-link"));
+  EXPECT_TRUE(fs::exists(pasta_ / "fora" / "importante.ogg"));
+}
+
 TEST_F(SessaoTeste, ArquivoDeEstadoRuimFalhaAAberturaSemTocarNele) {
   const char* kInvalido = "O índice da fila está inválido. Preserve os arquivos e confira a pasta de dados.";
   struct Caso {
@@ -114,8 +165,11 @@ TEST_F(SessaoTeste, ArquivoDeEstadoRuimFalhaAAberturaSemTocarNele) {
       {"", kInvalido},
       {R"({"config":{"servidor":""}})", "Endereço do servidor inválido."},
       {R"({"config":{"servidor":"http://10.0.0.1"}})", "O servidor precisa usar conexão HTTPS."},
+      {nullptr, kInvalido},  // aninhado fundo demais
   };
-  for (const auto& c : casos) {
+  const std::string fundo = teste::JsonAninhado(400000);
+  for (auto c : casos) {
+    if (!c.conteudo) c.conteudo = fundo.c_str();
     EscreverEstado(c.conteudo);
     auto s = Abrir();
     ASSERT_FALSE(s) << c.conteudo;
@@ -130,6 +184,14 @@ TEST_F(SessaoTeste, ArquivoDeEstadoIlegivelFalhaEmVezDeComecarVazio) {
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().tipo(), TipoErro::Sistema);
   EXPECT_TRUE(fs::is_directory(pasta_ / "dados" / "estado.json"));
+
+  // Um FIFO é recusado na hora, sem esperar quem escreva nele.
+  fs::remove(pasta_ / "dados" / "estado.json");
+  ASSERT_EQ(::mkfifo((pasta_ / "dados" / "estado.json").c_str(), 0600), 0);
+  auto fifo = Abrir();
+  ASSERT_FALSE(fifo);
+  EXPECT_EQ(fifo.error().texto(), "open " + (pasta_ / "dados" / "estado.json").string() + ": não é um arquivo comum.");
+  EXPECT_TRUE(fs::is_fifo(pasta_ / "dados" / "estado.json"));
 }
 
 TEST_F(SessaoTeste, EnderecoEmbutidoValidadoConformeOModo) {

@@ -51,4 +51,13 @@ Documento DocumentoGrande(std::size_t falas) {
   return d;
 }
 
+std::string JsonAninhado(std::size_t niveis) {
+  std::string texto = "{\"extra\":";
+  texto.reserve(niveis * 6 + 16);
+  for (std::size_t i = 0; i < niveis; ++i) texto += i % 2 ? "{\"a\":" : "[";
+  texto += "0";
+  for (std::size_t i = niveis; i-- > 0;) texto += i % 2 ? "}" : "]";
+  return texto + "}";
+}
+
 }  // namespace verbeta::teste

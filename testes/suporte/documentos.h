@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "nucleo/documento/documento.h"
 
@@ -11,5 +12,9 @@ namespace verbeta::teste {
 Documento DocumentoValido();
 // Um documento válido com `falas` falas de cerca de 7,5 palavras cronometradas cada.
 Documento DocumentoGrande(std::size_t falas);
+
+// Um objeto cujo membro "extra" (ignorado por todos os leitores) aninha `niveis` listas e objetos alternados
+// (profundidade total niveis + 1).
+std::string JsonAninhado(std::size_t niveis);
 
 }  // namespace verbeta::teste
