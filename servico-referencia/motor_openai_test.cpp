@@ -78,7 +78,7 @@ TEST(MotorOpenAI, CadaFormaDocumentadaViraFalasComPalavrasTemposEConfiancas) {
     const auto& p = pedidos[0];
     EXPECT_TRUE(p.problemas.empty()) << p.problemas.front();
     EXPECT_EQ(p.nomeArquivo, "audio.ogg");
-    EXPECT_EQ(p.sha256Arquivo, *shaArquivo(audio.caminho));
+    EXPECT_EQ(p.sha256Arquivo, *shaArquivo(Contexto::Raiz(), audio.caminho));
     EXPECT_EQ(p.campos.find("prompt")->second, "Verbeta, perícia");
   }
 }
