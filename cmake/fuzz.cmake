@@ -86,9 +86,10 @@ foreach(par ${executaveis_sanitizadores})
   string(REPLACE ":" ";" partes "${par}")
   list(GET partes 0 nome)
   list(GET partes 1 executavel)
+  # Through cmake -E env: the executable exists only once the fixture has built it.
   add_test(NAME sanitizadores.${nome}
-    COMMAND ${VERBETA_DIR_SANITIZADORES}/${executavel} --gtest_brief=1
+    COMMAND ${CMAKE_COMMAND} -E env ${ambiente_sanitizadores} ${VERBETA_DIR_SANITIZADORES}/${executavel} --gtest_brief=1
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(sanitizadores.${nome} PROPERTIES
-    LABELS sanitizadores FIXTURES_REQUIRED sanitizadores TIMEOUT 900 ENVIRONMENT "${ambiente_sanitizadores}")
+    LABELS sanitizadores FIXTURES_REQUIRED sanitizadores TIMEOUT 900)
 endforeach()
