@@ -3,12 +3,13 @@
 // A entrada é uma sequência de pedidos numa mesma conexão. Depois de cada resposta que traz um "id", o texto
 // "@id" nos pedidos seguintes passa a valer esse id, para que uma sequência alcance o envio, a parte, a
 // conclusão, o estado e a remoção de um mesmo trabalho. O armazém e as regras de falha começam vazios a cada
-// entrada.
+// entrada. Com VBT_FUZZ_MOSTRAR no ambiente, cada resposta vai para a saída de erro (para conferir sementes).
 #include <httplib.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -110,6 +111,7 @@ struct Servico {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   static Servico servico;
+  static const bool mostrar = std::getenv("VBT_FUZZ_MOSTRAR") != nullptr;
   servico.Reiniciar();
   auto atender = &Atendente::process_request;
   std::string entrada(reinterpret_cast<const char*>(dados), tamanho), id;
@@ -117,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     FluxoMemoria fluxo(entrada);
     bool fechada = false;
     bool ok = (servico.impl->srv.*atender)(fluxo, false, fechada, {});
+    if (mostrar) std::fprintf(stderr, "%s\n----\n", fluxo.Resposta().c_str());
     if (auto novo = IdDaResposta(fluxo.Resposta()); !novo.empty()) id = novo;
     if (!ok || fechada || fluxo.Acabou()) break;
     entrada = fluxo.Resto(id);
