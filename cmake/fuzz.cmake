@@ -82,7 +82,9 @@ foreach(nome ${FUZZ_NOMES})
 endforeach()
 
 # The GoogleTest suites once under the sanitizers, one test per executable; a report stops the executable.
+set(simbolizador /usr/lib/llvm-16/bin/llvm-symbolizer)
 set(ambiente_sanitizadores
+  "ASAN_SYMBOLIZER_PATH=${simbolizador}" "UBSAN_SYMBOLIZER_PATH=${simbolizador}"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:check_initialization_order=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 set(executaveis_sanitizadores)
