@@ -6,8 +6,14 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "nucleo/base/arquivo.h"
 #include "nucleo/base/texto.h"
@@ -130,7 +136,32 @@ class Decodificador {
     return inteiro(static_cast<std::int64_t>(u));
   }
   bool Double(double v) { return real(v); }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+  // Os números chegam como texto e são convertidos aqui: a conversão de precisão total do RapidJSON lê
+  // errado um zero com expoente ("0e-70" virava 1.7e+243).
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    if (ignorando_) return true;
+    const char* fim = s + n;
+    if (std::string_view(s, n).find_first_of(".eE") == std::string_view::npos) {
+      std::int64_t i = 0;
+      auto [p, ec] = std::from_chars(s, fim, i);
+      if (ec == std::errc() && p == fim) return inteiro(i);
+    }
+    double v = 0;
+    auto [p, ec] = std::from_chars(s, fim, v);
+    if (ec == std::errc::result_out_of_range) {
+      // Fora da faixa: muito pequeno vira zero (ou subnormal), muito grande é erro, como antes.
+      static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+      v = strtod_l(std::string(s, n).c_str(), nullptr, c);
+    } else if (ec != std::errc() || p != fim) {
+      erro_ = Erro::Sistema("JSON inválido: número inválido.");
+      return false;
+    }
+    if (!std::isfinite(v)) {
+      erro_ = Erro::Sistema("JSON inválido: número grande demais.");
+      return false;
+    }
+    return real(v);
+  }
 
   bool String(const char* s, rapidjson::SizeType n, bool) {
     if (ignorando_) return true;
@@ -256,8 +287,9 @@ class Decodificador {
 
 namespace {
 
-// Leitura iterativa: a pilha do leitor fica no heap e o limite de profundidade é do Decodificador.
-constexpr unsigned kValorUnico = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+// Leitura iterativa: a pilha do leitor fica no heap e o limite de profundidade é do Decodificador; os números
+// chegam como texto (RawNumber).
+constexpr unsigned kValorUnico = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
 constexpr unsigned kPrimeiroValor = kValorUnico | rapidjson::kParseStopWhenDoneFlag;
 
 template <unsigned kOpcoes, class Fluxo>

@@ -104,7 +104,8 @@ TEST(LeitorJson, TiposErradosESintaxeQuebradaSaoErros) {
       R"({"lista":[1]})",        R"({"mapa":{"a":1}})",      R"({"itens":{}})",
       R"({"itens":[{"valor":"x"}]})", R"([])",               R"("texto")",
       R"({"versao":1)",          R"({"titulo":"sem fim})",   "",
-      R"({"versao":99999999999999999999})", R"({"titulo":"\ud800"})",
+      R"({"versao":99999999999999999999})", R"({"titulo":"\ud800"})", R"({"itens":[{"valor":1e400}]})",
+      R"({"itens":[{"valor":-1.5e309}]})",
   };
   for (const char* c : casos) {
     auto r = Ler(c);
@@ -130,6 +131,14 @@ TEST(LeitorJson, NumerosComPrecisaoTotal) {
   EXPECT_EQ(r->itens[2].valor, 1e-7);
   EXPECT_EQ(r->itens[3].valor, 9007199254740992.0);
   EXPECT_EQ(r->itens[4].valor, 2.2250738585072014e-308);
+
+  // Zero com expoente, abaixo do menor subnormal e inteiros além do int64.
+  auto z = Ler(R"({"itens":[{"valor":0e-70},{"valor":0.0e-70},{"valor":0e70},{"valor":-0E5},{"valor":1e-400},
+     {"valor":18446744073709551616},{"valor":-9223372036854775809}]})");
+  ASSERT_TRUE(z) << z.error().texto();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(z->itens[i].valor, 0.0) << i;
+  EXPECT_EQ(z->itens[5].valor, 18446744073709551616.0);
+  EXPECT_EQ(z->itens[6].valor, -9223372036854775808.0);
 }
 
 TEST(LeitorJson, ValorUnicoRecusaTextoDepoisMasAceitaEspacos) {
