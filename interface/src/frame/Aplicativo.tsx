@@ -62,7 +62,13 @@ export function Aplicativo() {
     (id?: string) => {
       if (!ponte) return;
       void executar(
-        () => ponte.abrirDocumento(id ?? ''),
+        async () => {
+          // Um salvamento ainda pendente (o da tela que acabou de sair, por exemplo) precisa chegar ao disco
+          // antes da leitura; senão o documento lido seria o antigo e o próximo salvamento apagaria as edições.
+          // A falha já aparece no painel e a descarga continua registrada para o fechamento.
+          await descarregarTudo().catch(() => {});
+          return ponte.abrirDocumento(id ?? '');
+        },
         (documento) => {
           // Diálogo cancelado: nada muda.
           if (!documento) return;
