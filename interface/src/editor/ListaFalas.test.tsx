@@ -56,11 +56,11 @@ describe('ListaFalas', () => {
   });
 
   it.each([
-    ['no topo', 0, intervalo(0, 10)],
-    ['no meio', 4000, intervalo(47, 60)],
-    ['no fim', 7400, intervalo(89, 99)],
-    ['além do fim', 1e6, intervalo(96, 99)],
-  ])('desenha a janela visível com 3 linhas de sobra (%s)', (_nome, y, esperadas) => {
+    ['no topo', 0, intervalo(0, 15)],
+    ['no meio', 4000, intervalo(42, 65)],
+    ['no fim', 7400, intervalo(85, 99)],
+    ['além do fim', 1e6, intervalo(85, 99)],
+  ])('desenha a vista e uma vista de sobra acima e abaixo (%s)', (_nome, y, esperadas) => {
     montar();
     act(() => rolar(y));
     expect(desenhadas()).toEqual(esperadas);
@@ -91,9 +91,9 @@ describe('ListaFalas', () => {
     expect(lista().scrollTop).toBe(5600 - (600 - 80) / 2);
 
     act(() => rolar(0));
-    expect(desenhadas()).toEqual([...intervalo(0, 10), 70]);
+    expect(desenhadas()).toEqual([...intervalo(0, 15), 70]);
     act(() => caixa.blur());
-    expect(desenhadas()).toEqual(intervalo(0, 10));
+    expect(desenhadas()).toEqual(intervalo(0, 15));
   });
 
   it('não move uma linha já visível e alinha pelo topo uma linha mais alta que a vista', () => {

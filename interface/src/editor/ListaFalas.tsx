@@ -16,7 +16,9 @@ import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './foc
 import { IndiceAlturas } from './indiceAlturas';
 import { LinhaFala } from './LinhaFala';
 
-export const SOBRA = 3;
+// Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
+// para que uma rolagem rápida nunca mostre área vazia, qualquer que seja a altura das falas.
+export const SOBRA_VISTAS = 1;
 const ALTURA_VISTA_PADRAO = 600;
 
 export interface AlcaLista {
@@ -42,7 +44,7 @@ interface Props {
   ref?: Ref<AlcaLista>;
 }
 
-// Linhas desenhadas: a janela com sobra, mais a linha com foco e a do pedido de foco, em ordem.
+// Linhas desenhadas: a vista com uma vista de sobra de cada lado, mais a linha com foco e a do pedido de foco, em ordem.
 export function linhasDesenhadas(
   indice: IndiceAlturas,
   rolagem: number,
@@ -51,8 +53,11 @@ export function linhasDesenhadas(
 ): number[] {
   const n = indice.tamanho();
   if (n === 0) return [];
-  const primeira = Math.max(0, Math.min(indice.indiceEm(rolagem) - SOBRA, n - 1));
-  const fim = Math.min(n, indice.indiceEm(rolagem + alturaVista) + SOBRA + 1);
+  // O navegador não rola além do fim; um deslocamento maior (medida antiga) conta como o fim.
+  const topo = Math.max(0, Math.min(rolagem, indice.alturaTotal() - alturaVista));
+  const sobra = alturaVista * SOBRA_VISTAS;
+  const primeira = indice.indiceEm(topo - sobra);
+  const fim = Math.min(n, indice.indiceEm(topo + alturaVista + sobra) + 1);
   const linhas: number[] = [];
   for (let i = primeira; i < fim; i++) linhas.push(i);
   const fora = extras.filter((i) => i >= 0 && i < n && (i < primeira || i >= fim));
