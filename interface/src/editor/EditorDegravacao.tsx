@@ -146,6 +146,14 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
     listaRef.current?.irPara(nova, 'texto');
   };
 
+  // O foco volta à lista (à fala selecionada) para que os atalhos continuem valendo.
+  const focarSelecionada = () => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    if (lista.length === 0) return raizRef.current?.focus();
+    const indice = Math.max(0, lista.findIndex((f) => f.id === selecionadaRef.current));
+    listaRef.current?.irPara(indice, 'texto');
+  };
+
   const executar = (comando: ComandoEditor) => {
     switch (comando.tipo) {
       case 'ajuda':
@@ -310,7 +318,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
         </p>
       </footer>
 
-      {ajudaAberta && <AjudaAtalhos aoFechar={() => setAjudaAberta(false)} />}
+      {ajudaAberta && <AjudaAtalhos aoFechar={() => setAjudaAberta(false)} devolverFoco={focarSelecionada} />}
     </section>
   );
 }

@@ -54,8 +54,15 @@ export async function iniciarAmbiente(opcoes: {
   nome: string;
   // Respostas dos diálogos, em ordem: lista de caminhos, caminho ou null (cancelado).
   respostasDialogos: (pastas: Pastas) => unknown[];
+  // Outro build (a medição compara dois); padrão: PASTA_BUILD.
+  pastaBuild?: string;
+  // Tamanho da janela do navegador; padrão 1366×900.
+  janela?: { width: number; height: number };
+  // Prepara arquivos (um documento grande, por exemplo) antes de o aplicativo subir.
+  preparar?: (pastas: Pastas) => Promise<void>;
 }): Promise<Ambiente> {
-  const raiz = join(PASTA_BUILD, 'e2e', opcoes.nome);
+  const build = opcoes.pastaBuild ?? PASTA_BUILD;
+  const raiz = join(build, 'e2e', opcoes.nome);
   await rm(raiz, { recursive: true, force: true });
   const pastas: Pastas = {
     raiz,
@@ -68,6 +75,7 @@ export async function iniciarAmbiente(opcoes: {
     await mkdir(join(raiz, pasta), { recursive: true });
   }
   await gerarGravacao(pastas.gravacao);
+  await opcoes.preparar?.(pastas);
   const respostas = join(raiz, 'respostas.json');
   await writeFile(respostas, JSON.stringify(opcoes.respostasDialogos(pastas)));
 
@@ -86,7 +94,7 @@ export async function iniciarAmbiente(opcoes: {
   try {
     const servico = await iniciarProcesso({
       nome: 'servico-referencia',
-      programa: join(PASTA_BUILD, 'servico-referencia'),
+      programa: join(build, 'servico-referencia'),
       // Uma consulta em cada estado remoto: com a consulta a cada 3 s, o trabalho fica pronto em segundos.
       argumentos: ['--fila', '1', '--passos', '1', '--pasta', join(raiz, 'servico')],
       ambiente: { PATH: process.env.PATH, HOME: join(raiz, 'casa') },
@@ -99,7 +107,7 @@ export async function iniciarAmbiente(opcoes: {
 
     const app = await iniciarProcesso({
       nome: 'verbeta-dev',
-      programa: join(PASTA_BUILD, 'verbeta-dev'),
+      programa: join(build, 'verbeta-dev'),
       argumentos: ['--navegador', '--respostas-dialogos', respostas],
       ambiente: {
         PATH: process.env.PATH,
@@ -115,7 +123,7 @@ export async function iniciarAmbiente(opcoes: {
 
     const endereco = new URL(app.primeiraLinha.trim());
     const token = endereco.searchParams.get('t') ?? '';
-    const contexto = await navegador.newContext({ viewport: { width: 1366, height: 900 }, locale: 'pt-BR' });
+    const contexto = await navegador.newContext({ viewport: opcoes.janela ?? { width: 1366, height: 900 }, locale: 'pt-BR' });
     const pagina = await contexto.newPage();
     const errosPagina: string[] = [];
     pagina.on('pageerror', (erro) => errosPagina.push(erro.message));
