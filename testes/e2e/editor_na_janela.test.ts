@@ -105,7 +105,14 @@ describe('editor na janela', () => {
         const r = el.getBoundingClientRect();
         return r.top >= lista.top && r.bottom <= Math.min(lista.bottom, innerHeight);
       }).length;
+      // Onde começa o rótulo de cada botão da navegação (depois do símbolo).
+      const rotulos = [...document.querySelectorAll('.navegacao button')].map((b) => {
+        const faixa = document.createRange();
+        faixa.selectNodeContents(b.lastChild!);
+        return Math.round(faixa.getBoundingClientRect().left);
+      });
       return {
+        rotulos: new Set(rotulos).size,
         rolagemDaPagina: document.scrollingElement!.scrollHeight - innerHeight,
         player: dentro(document.querySelector('.player')),
         busca: dentro(document.querySelector('input[type="search"]')),
@@ -113,6 +120,7 @@ describe('editor na janela', () => {
       };
     });
     expect(medidas.rolagemDaPagina).toBeLessThanOrEqual(0);
+    expect(medidas.rotulos).toBe(1);
     expect(medidas.player && medidas.busca).toBe(true);
     expect(medidas.visiveis).toBeGreaterThanOrEqual(minimo);
   });

@@ -249,16 +249,15 @@ async function medir(build: string): Promise<Resultado> {
   try {
     const { pagina } = amb;
     let respostaAbrir = '';
-    pagina.on('response', (resposta) => {
-      if (resposta.url().endsWith('/_ponte/AbrirDocumento')) void resposta.text().then((t) => (respostaAbrir = t), () => {});
-    });
     const r: Resultado = { abertura: [], parse: NaN, tamanhoMiB: NaN, teclas: [], desfazer: [], salvamentos: [], busca: [], rolagem: [] };
     for (let i = 0; i < ABERTURAS; i++) {
       if (i > 0) {
         await pagina.reload();
         await pagina.waitForResponse((x) => x.url().endsWith('/_ponte/TelaPronta'));
       }
+      const resposta = pagina.waitForResponse((x) => x.url().endsWith('/_ponte/AbrirDocumento'));
       r.abertura.push(await abrir(pagina));
+      if (i === ABERTURAS - 1) respostaAbrir = await (await resposta).text().catch(() => '');
     }
     await pagina.evaluate(RELOGIOS);
 
@@ -303,6 +302,7 @@ async function medir(build: string): Promise<Resultado> {
 
     // Quanto da abertura é só ler o JSON: a resposta recebida, lida de novo à parte.
     const parse = await pagina.evaluate((texto) => {
+      if (texto === '') return { parse: NaN, tamanho: NaN };
       const t0 = performance.now();
       JSON.parse(texto);
       return { parse: performance.now() - t0, tamanho: texto.length };
