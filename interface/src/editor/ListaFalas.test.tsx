@@ -57,14 +57,21 @@ describe('ListaFalas', () => {
 
   it.each([
     ['no topo', 0, intervalo(0, 15)],
-    ['no meio', 4000, intervalo(42, 65)],
+    ['no meio, descendo (duas vistas abaixo)', 4000, intervalo(42, 72)],
     ['no fim', 7400, intervalo(85, 99)],
     ['além do fim', 1e6, intervalo(85, 99)],
-  ])('desenha a vista e uma vista de sobra acima e abaixo (%s)', (_nome, y, esperadas) => {
+  ])('desenha a vista com sobra acima e abaixo (%s)', (_nome, y, esperadas) => {
     montar();
     act(() => rolar(y));
     expect(desenhadas()).toEqual(esperadas);
     expect(alturaConteudo()).toBe('8000px');
+  });
+
+  it('subindo, a sobra maior fica acima da vista', () => {
+    montar();
+    act(() => rolar(6000));
+    act(() => rolar(4000));
+    expect(desenhadas()).toEqual(intervalo(35, 65));
   });
 
   it('compensa a rolagem quando uma linha acima da vista cresce', () => {

@@ -329,7 +329,6 @@ function tabela(nomes: string[], resultados: Resultado[]): string {
     ['tecla → pintura, p95 (ms)', (r) => ms(p95(r.teclas.map((t) => t.pintura)))],
     ['desfazer → pintura, mediana (ms)', (r) => ms(mediana(r.desfazer.map((t) => t.pintura)))],
     ['salvamento automático: maior bloqueio (ms)', (r) => ms(Math.max(...r.salvamentos.map((s) => s.bloqueio)))],
-    ['salvamento automático: maior tarefa longa (ms)', (r) => ms(Math.max(...r.salvamentos.map((s) => s.longas)))],
     ['tecla na busca: tratamento, mediana (ms)', (r) => ms(mediana(r.busca.map((t) => t.tratamento)))],
     ['tecla na busca: tratamento, p95 (ms)', (r) => ms(p95(r.busca.map((t) => t.tratamento)))],
     ['tecla na busca → pintura, p95 (ms)', (r) => ms(p95(r.busca.map((t) => t.pintura)))],
