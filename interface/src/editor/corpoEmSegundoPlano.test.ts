@@ -57,14 +57,26 @@ describe('CorpoEmSegundoPlano', () => {
   it.each(sequencias)('%s: cada corpo é o JSON da versão pedida', async (_nome, acoes) => {
     const worker = new WorkerFalso();
     const montador = new CorpoEmSegundoPlano(worker);
-    let h = novoHistorico(documentoLongo(40));
+    let h = novoHistorico(documentoLongo(1200));
     montador.preparar(h.presente);
     for (const acao of acoes) {
       h = aplicarNoHistorico(h, acao);
       expect(await texto(await montador.corpo(h.presente))).toBe(JSON.stringify([h.presente]));
     }
-    // Só a cópia inicial vai inteira; depois, só as falas mudadas.
-    expect(worker.recebidos.map((m) => m.diferenca.tipo)).toEqual(['inteiro', ...acoes.map(() => 'parcial')]);
+    // A cópia inicial vai em partes (o primeiro salvamento manda o resto de uma vez); depois, só as falas mudadas.
+    expect(worker.recebidos.map((m) => m.diferenca.tipo)).toEqual(['inteiro', 'anexar', ...acoes.map(() => 'parcial')]);
+  });
+
+  it('a cópia inicial termina sozinha, em partes de 500 falas', async () => {
+    const worker = new WorkerFalso();
+    const montador = new CorpoEmSegundoPlano(worker);
+    const d = documentoLongo(1200);
+    montador.preparar(d);
+    await new Promise((r) => setTimeout(r, 30));
+    expect(worker.recebidos.map((m) => m.diferenca.tipo)).toEqual(['inteiro', 'anexar', 'anexar']);
+    const d1 = aplicarNoHistorico(novoHistorico(d), sequencias[0]![1][0]!).presente;
+    expect(await texto(await montador.corpo(d1))).toBe(JSON.stringify([d1]));
+    expect(worker.recebidos.at(-1)?.diferenca.tipo).toBe('parcial');
   });
 
   it('manda o documento inteiro de novo quando o worker perdeu a cópia', async () => {

@@ -6,7 +6,10 @@
 // transporte entrega sem copiar. Sem worker, ou se ele falhar, vale o caminho de sempre.
 import type { Documento } from '../comum/tipos';
 import type { Ponte, ResultadoPonte } from '../frame/ponte';
-import { diferenca } from './diferencaDocumento';
+import { diferenca, type Diferenca } from './diferencaDocumento';
+
+// Falas por mensagem da cópia inicial: poucos milissegundos de cópia cada uma.
+const PARTE = 500;
 import type { PedidoCorpo, RespostaCorpo } from './montadorCorpo';
 
 export interface WorkerMinimo {
@@ -35,6 +38,9 @@ export class CorpoEmSegundoPlano {
   // A versão que o worker tem; null quando ele precisa receber o documento inteiro.
   private enviado: Documento | null = null;
   private proximo = 1;
+  // Cópia inicial em andamento: o documento e quantas falas já foram.
+  private preparo: { documento: Documento; enviadas: number; timer: ReturnType<typeof setTimeout> | undefined } | null =
+    null;
   private readonly esperas = new Map<number, Espera>();
 
   constructor(worker: WorkerMinimo | null) {
@@ -48,9 +54,27 @@ export class CorpoEmSegundoPlano {
     return this.worker !== null;
   }
 
-  // Entrega a cópia inicial, para que o primeiro salvamento já mande só a diferença.
+  // Entrega a cópia inicial em partes pequenas (copiar 20.000 falas de uma vez trava a página por
+  // centenas de ms), para que o primeiro salvamento já mande só a diferença.
   preparar(documento: Documento): void {
-    if (this.worker && this.enviado === null) void this.pedir(documento, false).catch(() => {});
+    const worker = this.worker;
+    const falas = documento.segmentos;
+    if (!worker || this.enviado !== null || this.preparo) return;
+    if (falas === null || falas.length <= PARTE) {
+      void this.pedir(documento, false).catch(() => {});
+      return;
+    }
+    this.postar({ tipo: 'inteiro', documento: { ...documento, segmentos: falas.slice(0, PARTE) } }, false);
+    this.preparo = { documento, enviadas: PARTE, timer: undefined };
+    const proxima = () => {
+      const p = this.preparo;
+      if (!p) return;
+      this.postar({ tipo: 'anexar', segmentos: falas.slice(p.enviadas, p.enviadas + PARTE) }, false);
+      p.enviadas += PARTE;
+      if (p.enviadas >= falas.length) this.concluirPreparo();
+      else p.timer = setTimeout(proxima, 0);
+    };
+    this.preparo.timer = setTimeout(proxima, 0);
   }
 
   // Corpo JSON de SalvarDocumento para esta versão. Os pedidos precisam vir na ordem dos salvamentos.
@@ -65,9 +89,37 @@ export class CorpoEmSegundoPlano {
     this.desistir('o salvamento em segundo plano foi encerrado');
   }
 
+  // Um salvamento no meio da cópia inicial manda o resto de uma vez, antes da diferença.
+  private concluirPreparo(): void {
+    const p = this.preparo;
+    if (!p) return;
+    clearTimeout(p.timer);
+    const falas = p.documento.segmentos ?? [];
+    if (p.enviadas < falas.length) this.postar({ tipo: 'anexar', segmentos: falas.slice(p.enviadas) }, false);
+    this.preparo = null;
+    this.enviado = p.documento;
+  }
+
+  private postar(diferenca: Diferenca, montar: boolean): void {
+    const pedido = this.proximo++;
+    this.esperas.set(pedido, {
+      resolver: () => {},
+      rejeitar: () => {
+        this.enviado = null;
+      },
+    });
+    this.worker?.postMessage({ pedido, diferenca, montar });
+  }
+
   private pedir(documento: Documento, montar: boolean): Promise<Blob | null> {
     const worker = this.worker;
     if (!worker) return Promise.reject(new Error('sem worker de salvamento'));
+    try {
+      this.concluirPreparo();
+    } catch {
+      this.preparo = null;
+      this.enviado = null;
+    }
     const pedido = this.proximo++;
     const promessa = new Promise<Blob | null>((resolver, rejeitar) => this.esperas.set(pedido, { resolver, rejeitar }));
     try {
@@ -95,6 +147,8 @@ export class CorpoEmSegundoPlano {
   }
 
   private desistir(motivo: string): void {
+    if (this.preparo) clearTimeout(this.preparo.timer);
+    this.preparo = null;
     this.worker?.terminate();
     this.worker = null;
     this.enviado = null;

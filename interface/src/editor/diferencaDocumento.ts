@@ -7,6 +7,8 @@ import type { Documento, Segmento } from '../comum/tipos';
 
 export type Diferenca =
   | { tipo: 'inteiro'; documento: Documento }
+  // Mais falas no fim da cópia: a cópia inicial vai em partes, para não travar a página de uma vez.
+  | { tipo: 'anexar'; segmentos: Segmento[] }
   | {
       tipo: 'parcial';
       // Todos os campos do documento com as falas vazias (pequenos: falantes, datas, metadados);
@@ -55,6 +57,11 @@ export function diferenca(anterior: Documento | null, atual: Documento): Diferen
 export function aplicarDiferenca(base: Documento | null, dif: Diferenca): Documento {
   if (dif.tipo === 'inteiro') return dif.documento;
   if (base === null) throw new Error('diferença sem documento de base');
+  if (dif.tipo === 'anexar') {
+    const lista = base.segmentos ?? (base.segmentos = []);
+    for (const fala of dif.segmentos) lista.push(fala);
+    return base;
+  }
   let segmentos = dif.semFalas ? null : (base.segmentos ?? []);
   if (segmentos !== null) {
     for (const [i, fala] of dif.trocas) segmentos[i] = fala;
