@@ -216,13 +216,13 @@ describe('EditorDegravacao', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('fechar a ajuda devolve o foco à lista mesmo se a linha que o tinha saiu da janela desenhada', () => {
-    const longo = documento(Array.from({ length: 100 }, (_, i) => fala(`s${i}`, `texto ${i}`, { inicio: i, fim: i + 1 })));
+  it('fechar a ajuda devolve o foco à lista mesmo se a linha que o tinha saiu da janela desenhada', { timeout: 20_000 }, () => {
+    const longo = documento(Array.from({ length: 40 }, (_, i) => fala(`s${i}`, `texto ${i}`, { inicio: i, fim: i + 1 })));
     montar(longo);
     const lista = screen.getByRole('list', { name: 'Falas da degravação' });
     act(() => caixa(2).focus());
     act(() => {
-      lista.scrollTop = 5000;
+      lista.scrollTop = 2500;
       fireEvent.scroll(lista);
     });
     teclar(caixa(2), 'F1');

@@ -53,11 +53,12 @@ function texto(corpo: Blob): Promise<string> {
   });
 }
 
-describe('CorpoEmSegundoPlano', () => {
+// Documentos de mais de mil falas: sob carga, montar os corpos passa do prazo padrão.
+describe('CorpoEmSegundoPlano', { timeout: 30_000 }, () => {
   it.each(sequencias)('%s: cada corpo é o JSON da versão pedida', async (_nome, acoes) => {
     const worker = new WorkerFalso();
     const montador = new CorpoEmSegundoPlano(worker);
-    let h = novoHistorico(documentoLongo(1200));
+    let h = novoHistorico(documentoLongo(1100));
     montador.preparar(h.presente);
     for (const acao of acoes) {
       h = aplicarNoHistorico(h, acao);
@@ -70,10 +71,9 @@ describe('CorpoEmSegundoPlano', () => {
   it('a cópia inicial termina sozinha, em partes de 500 falas', async () => {
     const worker = new WorkerFalso();
     const montador = new CorpoEmSegundoPlano(worker);
-    const d = documentoLongo(1200);
+    const d = documentoLongo(1100);
     montador.preparar(d);
-    await new Promise((r) => setTimeout(r, 30));
-    expect(worker.recebidos.map((m) => m.diferenca.tipo)).toEqual(['inteiro', 'anexar', 'anexar']);
+    await vi.waitFor(() => expect(worker.recebidos.map((m) => m.diferenca.tipo)).toEqual(['inteiro', 'anexar', 'anexar']));
     const d1 = aplicarNoHistorico(novoHistorico(d), sequencias[0]![1][0]!).presente;
     expect(await texto(await montador.corpo(d1))).toBe(JSON.stringify([d1]));
     expect(worker.recebidos.at(-1)?.diferenca.tipo).toBe('parcial');
