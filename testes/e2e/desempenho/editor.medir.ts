@@ -321,8 +321,8 @@ function tabela(nomes: string[], resultados: Resultado[]): string {
     ['  pedido → primeiro byte da resposta (ms)', (r) => ms(mediana(r.abertura.map((a) => a.nucleo)))],
     ['  transferência da resposta (ms)', (r) => ms(mediana(r.abertura.map((a) => a.transferencia)))],
     ['  leitura do JSON, tela e pintura (ms)', (r) => ms(mediana(r.abertura.map((a) => a.resto)))],
+    // O corpo da resposta lido pelo protocolo do navegador às vezes não chega (12 MiB): sem ele, "—".
     ['  só JSON.parse da resposta (ms)', (r) => ms(r.parse)],
-    ['  tamanho da resposta (MiB)', (r) => r.tamanhoMiB.toFixed(1)],
     ['tecla numa fala: tratamento, mediana (ms)', (r) => ms(mediana(r.teclas.map((t) => t.tratamento)))],
     ['tecla numa fala: tratamento, p95 (ms)', (r) => ms(p95(r.teclas.map((t) => t.tratamento)))],
     ['tecla → pintura, mediana (ms)', (r) => ms(mediana(r.teclas.map((t) => t.pintura)))],
