@@ -10,6 +10,8 @@
 //               transporte rejeita com um Error de texto genérico.
 //   vbtEventos  { ligar(nome, ouvinte) -> desligar }: eventos de GET /_eventos (server-sent events,
 //               `event: <nome>`, `data: <JSON>`); o ouvinte recebe o dado já decodificado.
+//   vbtChamarCorpo(metodo, corpo)  o mesmo transporte de vbtApp com o vetor de argumentos já em JSON
+//               (um Blob montado fora da thread principal, como o do salvamento de documentos longos).
 //   vbtSoltar   { alvo(x, y) -> boolean }: usado pela janela nativa, que resolve as solturas sozinha;
 //               diz se o elemento no ponto (coordenadas do cliente) ou um ancestral tem a propriedade
 //               de estilo --verbeta-soltar igual a "drop" (nunca dentro de um trecho inerte). Não há `resolver`: nem a janela nem o
@@ -45,11 +47,11 @@
     'ConfirmarFechamento',
   ];
 
-  function chamar(metodo, argumentos) {
+  function chamar(metodo, argumentos, corpo) {
     return fetch('/_ponte/' + encodeURIComponent(metodo), {
       method: 'POST',
       // Sempre com corpo, mesmo sem argumentos: o servidor recusa POST sem corpo.
-      body: JSON.stringify(argumentos),
+      body: corpo !== undefined ? corpo : JSON.stringify(argumentos),
       headers: { 'Content-Type': 'application/json', 'X-Verbeta-Token': token },
       credentials: 'same-origin',
       cache: 'no-store',
@@ -87,7 +89,6 @@
   var ouvintes = new Map();
   var escutados = new Set();
   var fonte = null;
-  var jaConectou = false;
   var espera = 1000;
 
   function decodificar(dado) {
@@ -126,8 +127,8 @@
     escutados = new Set();
     fonte.addEventListener('open', function () {
       espera = 1000;
-      // Estados empurrados enquanto a conexão caiu se perderam: busca o atual.
-      if (jaConectou && ouvintes.has('estado')) {
+      // Estados empurrados antes da conexão (a primeira inclusive) ou enquanto ela caiu se perderam: busca o atual.
+      if (ouvintes.has('estado')) {
         chamar('Estado', []).then(
           function (estado) {
             entregar('estado', estado);
@@ -135,7 +136,6 @@
           function () {},
         );
       }
-      jaConectou = true;
     });
     fonte.addEventListener('error', function () {
       // EventSource só desiste quando a resposta é recusada; então tenta de novo, cada vez mais devagar.
@@ -183,6 +183,9 @@
   };
 
   escopo.vbtApp = app;
+  escopo.vbtChamarCorpo = function (metodo, corpo) {
+    return chamar(metodo, null, corpo);
+  };
   escopo.vbtEventos = eventos;
   escopo.vbtSoltar = soltar;
 })();

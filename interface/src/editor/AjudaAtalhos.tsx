@@ -15,7 +15,15 @@ export const ATALHOS: readonly (readonly [string, string])[] = [
   ['Esc', 'Fechar ajuda'],
 ];
 
-export function AjudaAtalhos({ aoFechar }: { aoFechar: () => void }) {
+interface Props {
+  aoFechar: () => void;
+  // Chamado ao fechar quando o elemento que tinha o foco saiu da página (a linha saiu da janela desenhada).
+  devolverFoco?: () => void;
+}
+
+export function AjudaAtalhos({ aoFechar, devolverFoco }: Props) {
+  const devolverRef = useRef(devolverFoco);
+  devolverRef.current = devolverFoco;
   const fecharRef = useRef<HTMLButtonElement>(null);
   const idTitulo = useId();
   const idDescricao = useId();
@@ -23,7 +31,10 @@ export function AjudaAtalhos({ aoFechar }: { aoFechar: () => void }) {
   useEffect(() => {
     const anterior = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     fecharRef.current?.focus();
-    return () => anterior?.focus({ preventScroll: true });
+    return () => {
+      if (anterior?.isConnected) anterior.focus({ preventScroll: true });
+      else devolverRef.current?.();
+    };
   }, []);
 
   const aoTeclar = (e: KeyboardEvent) => {

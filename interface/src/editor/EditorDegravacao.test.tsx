@@ -216,6 +216,23 @@ describe('EditorDegravacao', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it('fechar a ajuda devolve o foco à lista mesmo se a linha que o tinha saiu da janela desenhada', { timeout: 20_000 }, () => {
+    const longo = documento(Array.from({ length: 40 }, (_, i) => fala(`s${i}`, `texto ${i}`, { inicio: i, fim: i + 1 })));
+    montar(longo);
+    const lista = screen.getByRole('list', { name: 'Falas da degravação' });
+    act(() => caixa(2).focus());
+    act(() => {
+      lista.scrollTop = 2500;
+      fireEvent.scroll(lista);
+    });
+    teclar(caixa(2), 'F1');
+    teclar(botao('Fechar ajuda'), 'Escape');
+    expect(lista.contains(document.activeElement)).toBe(true);
+    // Os atalhos seguem valendo a partir dali.
+    teclar(document.activeElement!, 'ArrowDown', { altKey: true });
+    expect(document.activeElement).toBe(caixa(3));
+  });
+
   it('renomear: nome vazio volta ao atual sem passo; Enter confirma; desfazer traz o nome de volta ao campo', () => {
     const { emitidos } = montar();
     const campo = screen.getByRole('textbox', { name: 'Nome de Juíza' }) as HTMLInputElement;

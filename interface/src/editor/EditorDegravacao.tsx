@@ -13,6 +13,7 @@ import { ListaFalas, type AlcaLista } from './ListaFalas';
 import { PainelFalantes } from './PainelFalantes';
 import { PlayerAudio, type AlcaPlayer } from './PlayerAudio';
 import { comandoDoEditor, type ComandoEditor } from './teclas';
+import { formatarNumero } from './tempo';
 
 interface Props {
   documento: Documento;
@@ -146,6 +147,14 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
     listaRef.current?.irPara(nova, 'texto');
   };
 
+  // O foco volta à lista (à fala selecionada) para que os atalhos continuem valendo.
+  const focarSelecionada = () => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    if (lista.length === 0) return raizRef.current?.focus();
+    const indice = Math.max(0, lista.findIndex((f) => f.id === selecionadaRef.current));
+    listaRef.current?.irPara(indice, 'texto');
+  };
+
   const executar = (comando: ComandoEditor) => {
     switch (comando.tipo) {
       case 'ajuda':
@@ -185,7 +194,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
   };
 
   const statusBusca =
-    busca === '' ? '' : ocorrencias.length === 0 ? 'Nenhuma ocorrência' : `${mostrada + 1} de ${ocorrencias.length} ocorrências`;
+    busca === '' ? '' : ocorrencias.length === 0 ? 'Nenhuma ocorrência' : `${formatarNumero(mostrada + 1)} de ${formatarNumero(ocorrencias.length)} ocorrências`;
   const doc = historico.presente;
   return (
     <section ref={raizRef} className="editor" aria-label="Editor de degravação" onKeyDown={aoTeclar}>
@@ -211,12 +220,12 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
           aria-valuemin={0}
           aria-valuemax={100}
           aria-valuenow={percentual}
-          aria-valuetext={`${conferidas} de ${falas.length} falas conferidas`}
+          aria-valuetext={`${formatarNumero(conferidas)} de ${formatarNumero(falas.length)} falas conferidas`}
         >
           <div className="editor-progresso-preenchido" style={{ width: `${percentual}%` }} />
         </div>
         <p className="editor-revisao-contagem">
-          {conferidas} de {falas.length} falas
+          {formatarNumero(conferidas)} de {formatarNumero(falas.length)} falas
         </p>
       </div>
 
@@ -310,7 +319,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
         </p>
       </footer>
 
-      {ajudaAberta && <AjudaAtalhos aoFechar={() => setAjudaAberta(false)} />}
+      {ajudaAberta && <AjudaAtalhos aoFechar={() => setAjudaAberta(false)} devolverFoco={focarSelecionada} />}
     </section>
   );
 }

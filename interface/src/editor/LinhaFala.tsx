@@ -6,7 +6,7 @@ import { corFalante } from './cores';
 import { controlesFocaveis, type IrParaLinha } from './focaveis';
 import { RealceBusca } from './RealceBusca';
 import { comandoDaLinha } from './teclas';
-import { formatarTempo } from './tempo';
+import { formatarNumero, formatarTempo } from './tempo';
 
 export const FALANTE_DESCONHECIDO = 'Falante não identificado';
 
@@ -104,7 +104,12 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
     }
   };
 
-  const classes = ['linha-fala', ativa && 'linha-fala--ativa', selecionada && !ativa && 'linha-fala--selecionada'];
+  const classes = [
+    'linha-fala',
+    ativa && 'linha-fala--ativa',
+    selecionada && !ativa && 'linha-fala--selecionada',
+    fala.conferido === true && 'linha-fala--conferida',
+  ];
   return (
     <div
       ref={raizRef}
@@ -139,7 +144,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
           ))}
         </select>
         <span className="linha-ordem" aria-hidden="true">
-          {numero} / {total}
+          {formatarNumero(numero)} / {formatarNumero(total)}
         </span>
         <div className="linha-fala-acoes" role="group" aria-label="Ações da fala">
           <button type="button" aria-label={`Dividir fala ${numero} no cursor`} onClick={dividir}>
@@ -156,7 +161,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
             checked={fala.conferido === true}
             onChange={(e) => despachar({ tipo: 'conferir', segmentoId: fala.id, conferido: e.currentTarget.checked })}
           />
-          <span className="so-leitor">Conferida</span>
+          <span aria-hidden="true">Conferida</span>
         </label>
       </div>
       {busca !== '' && <RealceBusca texto={fala.texto} busca={busca} />}

@@ -56,15 +56,22 @@ describe('ListaFalas', () => {
   });
 
   it.each([
-    ['no topo', 0, intervalo(0, 10)],
-    ['no meio', 4000, intervalo(47, 60)],
-    ['no fim', 7400, intervalo(89, 99)],
-    ['além do fim', 1e6, intervalo(96, 99)],
-  ])('desenha a janela visível com 3 linhas de sobra (%s)', (_nome, y, esperadas) => {
+    ['no topo', 0, intervalo(0, 15)],
+    ['no meio, descendo (duas vistas abaixo)', 4000, intervalo(42, 72)],
+    ['no fim', 7400, intervalo(85, 99)],
+    ['além do fim', 1e6, intervalo(85, 99)],
+  ])('desenha a vista com sobra acima e abaixo (%s)', (_nome, y, esperadas) => {
     montar();
     act(() => rolar(y));
     expect(desenhadas()).toEqual(esperadas);
     expect(alturaConteudo()).toBe('8000px');
+  });
+
+  it('subindo, a sobra maior fica acima da vista', () => {
+    montar();
+    act(() => rolar(6000));
+    act(() => rolar(4000));
+    expect(desenhadas()).toEqual(intervalo(35, 65));
   });
 
   it('compensa a rolagem quando uma linha acima da vista cresce', () => {
@@ -91,9 +98,9 @@ describe('ListaFalas', () => {
     expect(lista().scrollTop).toBe(5600 - (600 - 80) / 2);
 
     act(() => rolar(0));
-    expect(desenhadas()).toEqual([...intervalo(0, 10), 70]);
+    expect(desenhadas()).toEqual([...intervalo(0, 15), 70]);
     act(() => caixa.blur());
-    expect(desenhadas()).toEqual(intervalo(0, 10));
+    expect(desenhadas()).toEqual(intervalo(0, 15));
   });
 
   it('não move uma linha já visível e alinha pelo topo uma linha mais alta que a vista', () => {

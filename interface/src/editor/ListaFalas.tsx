@@ -16,7 +16,11 @@ import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './foc
 import { IndiceAlturas } from './indiceAlturas';
 import { LinhaFala } from './LinhaFala';
 
-export const SOBRA = 3;
+// Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
+// para que uma rolagem rápida não mostre área vazia, qualquer que seja a altura das falas. No sentido
+// em que a lista está rolando a sobra dobra: o desenho das linhas novas chega um ou dois quadros depois.
+export const SOBRA_VISTAS = 1;
+export const SOBRA_NO_SENTIDO = 2;
 const ALTURA_VISTA_PADRAO = 600;
 
 export interface AlcaLista {
@@ -42,17 +46,22 @@ interface Props {
   ref?: Ref<AlcaLista>;
 }
 
-// Linhas desenhadas: a janela com sobra, mais a linha com foco e a do pedido de foco, em ordem.
+// Linhas desenhadas: a vista com uma vista de sobra de cada lado, mais a linha com foco e a do pedido de foco, em ordem.
 export function linhasDesenhadas(
   indice: IndiceAlturas,
   rolagem: number,
   alturaVista: number,
   extras: readonly number[],
+  sentido: -1 | 0 | 1 = 0,
 ): number[] {
   const n = indice.tamanho();
   if (n === 0) return [];
-  const primeira = Math.max(0, Math.min(indice.indiceEm(rolagem) - SOBRA, n - 1));
-  const fim = Math.min(n, indice.indiceEm(rolagem + alturaVista) + SOBRA + 1);
+  // O navegador não rola além do fim; um deslocamento maior (medida antiga) conta como o fim.
+  const topo = Math.max(0, Math.min(rolagem, indice.alturaTotal() - alturaVista));
+  const acima = alturaVista * (sentido < 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
+  const abaixo = alturaVista * (sentido > 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
+  const primeira = indice.indiceEm(topo - acima);
+  const fim = Math.min(n, indice.indiceEm(topo + alturaVista + abaixo) + 1);
   const linhas: number[] = [];
   for (let i = primeira; i < fim; i++) linhas.push(i);
   const fora = extras.filter((i) => i >= 0 && i < n && (i < primeira || i >= fim));
@@ -78,6 +87,13 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const elementoRef = useRef<HTMLDivElement | null>(null);
   const [elemento, setElemento] = useState<HTMLDivElement | null>(null);
   const [rolagem, setRolagem] = useState(0);
+  const sentido = useRef<-1 | 0 | 1>(0);
+  const rolar = (novo: number) => {
+    setRolagem((anterior) => {
+      if (novo !== anterior) sentido.current = novo > anterior ? 1 : -1;
+      return novo;
+    });
+  };
   const [alturaVista, setAlturaVista] = useState(ALTURA_VISTA_PADRAO);
   const [, setRedesenho] = useState(0);
   const [focadaId, setFocadaId] = useState<string | null>(null);
@@ -169,7 +185,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
 
   const focada = posicaoDaFala(falas, focadaId, palpiteFoco.current);
   palpiteFoco.current = focada;
-  const linhas = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1]);
+  const linhas = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1], sentido.current);
   return (
     <div
       ref={definirElemento}
@@ -177,7 +193,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
       role="list"
       aria-label="Falas da degravação"
       tabIndex={-1}
-      onScroll={(e) => setRolagem(e.currentTarget.scrollTop)}
+      onScroll={(e) => rolar(e.currentTarget.scrollTop)}
       onFocus={aoFocar}
       onBlur={aoDesfocar}
     >

@@ -5,6 +5,7 @@ import { obterPonte, type ResultadoPonte } from '../frame/ponte';
 import { enfileirarSalvamento, registrarDescarga } from '../frame/salvamento';
 import { AutoSalvamento, STATUS_SALVO, type Situacao } from './autoSalvamento';
 import { paraBase64 } from './base64';
+import { CorpoEmSegundoPlano, criarWorkerSalvamento, salvarComCorpoPronto } from './corpoEmSegundoPlano';
 import { EditorDegravacao } from './EditorDegravacao';
 import './painelDocumento.css';
 import { formatarTempo } from './tempo';
@@ -51,10 +52,15 @@ function PainelAberto({ aberto, abrirOutro, aoAlterar }: Props & { aberto: Docum
   const aoAlterarRef = useRef(aoAlterar);
   aoAlterarRef.current = aoAlterar;
 
+  // O corpo de cada salvamento é montado num worker com a cópia do documento; sem ele, pela ponte comum.
+  const [montador] = useState(() => new CorpoEmSegundoPlano(criarWorkerSalvamento()));
   const [salvamento] = useState(
     () =>
       new AutoSalvamento(aberto.documento, {
-        salvarNoNucleo: (d) => obterPonte()?.salvarDocumento(d) ?? semPonte(),
+        salvarNoNucleo: (d) => {
+          const ponte = obterPonte();
+          return ponte ? salvarComCorpoPronto(ponte, montador, d) : semPonte();
+        },
         enfileirar: enfileirarSalvamento,
         relatar: (s: Situacao) => {
           if (s.status !== undefined) setStatus(s.status);
@@ -67,15 +73,22 @@ function PainelAberto({ aberto, abrirOutro, aoAlterar }: Props & { aberto: Docum
   // para que o fechamento do aplicativo tente de novo e mostre a falha.
   useEffect(() => {
     let fechado = false;
+    const sair = () => {
+      remover();
+      montador.encerrar();
+    };
     const remover = registrarDescarga(async () => {
       await salvamento.descarregar();
-      if (fechado) remover();
+      if (fechado) sair();
     });
+    // A cópia do worker vai depois da primeira pintura, para não atrasar as primeiras falas.
+    const preparo = setTimeout(() => montador.preparar(salvamento.documentoAtual), 0);
     return () => {
       fechado = true;
-      salvamento.descarregar().then(remover, () => {});
+      clearTimeout(preparo);
+      salvamento.descarregar().then(sair, () => {});
     };
-  }, [salvamento]);
+  }, [salvamento, montador]);
 
   const alterar = (documento: Documento) => {
     setMostrado(documento);

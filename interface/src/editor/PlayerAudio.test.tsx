@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PlayerAudio, type AlcaPlayer } from './PlayerAudio';
+import { PlayerAudio, SEM_GRAVACAO, type AlcaPlayer } from './PlayerAudio';
 
 // Mídia falsa por cima do elemento do jsdom: estado de pausa, duração e resposta de play().
 let pausado = true;
@@ -44,13 +44,16 @@ function montar(fonte = '/audio/abc', duracaoDocumento = 100) {
 const slider = () => screen.getByRole('slider', { name: 'Posição do áudio' }) as HTMLInputElement;
 
 describe('PlayerAudio', () => {
-  it('sem fonte desabilita os controles e mostra a duração do documento', () => {
-    montar('', 3725);
+  it('sem fonte desabilita os controles, diz por quê e mostra a duração do documento', () => {
+    const { refazer } = montar('', 3725);
+    expect(screen.getByRole('status').textContent).toBe(SEM_GRAVACAO);
     for (const nome of ['Voltar 5 segundos', 'Tocar', 'Avançar 5 segundos']) {
       expect((screen.getByRole('button', { name: nome }) as HTMLButtonElement).disabled).toBe(true);
     }
     expect(slider().disabled).toBe(true);
     expect(screen.getByText('01:02:05')).toBeTruthy();
+    refazer('/audio/abc');
+    expect(screen.queryByRole('status')).toBeNull();
   });
 
   it('alterna entre tocar e pausar seguindo os eventos da mídia', async () => {

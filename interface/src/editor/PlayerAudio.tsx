@@ -18,6 +18,8 @@ interface Props {
 export const VELOCIDADES = [0.75, 1, 1.25, 1.5, 1.75, 2] as const;
 const ERRO_TOCAR = 'Não foi possível tocar o áudio. Escolha um arquivo disponível e tente novamente.';
 const ERRO_POSICAO = 'O áudio ainda não está disponível. Aguarde o carregamento ou escolha outro arquivo.';
+export const SEM_GRAVACAO =
+  'Gravação não encontrada neste computador: o texto pode ser conferido sem o áudio.';
 const ERRO_ABRIR = 'Não foi possível abrir o áudio. Confira o formato e escolha outro arquivo.';
 
 function rotuloVelocidade(taxa: number): string {
@@ -201,6 +203,11 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
           ))}
         </select>
       </label>
+      {semFonte && (
+        <p className="player-aviso" role="status">
+          {SEM_GRAVACAO}
+        </p>
+      )}
       {erro && (
         <p className="player-alerta" role="alert">
           {erro}

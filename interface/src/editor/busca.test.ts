@@ -1,5 +1,5 @@
 // Busca: caixa-baixa pt-BR, ocorrências sem sobreposição, realce e reaproveitamento entre edições.
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados } from './busca';
 import { fala } from './documentoDeTeste';
 
@@ -27,6 +27,20 @@ describe('buscarOcorrencias', () => {
     const editadas = [falas[0]!, { ...falas[1]!, texto: 'bom' }, falas[2]!];
     expect(buscarOcorrencias(editadas, 'BOM').map((o) => o.indice)).toEqual([0, 1, 2, 2]);
     expect(buscarOcorrencias(editadas, 'dia').map((o) => o.indice)).toEqual([0, 2]);
+  });
+
+  it('converte cada fala para caixa-baixa uma vez só, qualquer que seja a busca digitada', () => {
+    const falas = Array.from({ length: 50 }, (_, i) => fala(`s${i}`, `Fala ${i} do Réu`));
+    const espiao = vi.spyOn(String.prototype, 'toLocaleLowerCase');
+    try {
+      for (const busca of ['r', 'ré', 'réu', 'ré', 'réu']) buscarOcorrencias(falas, busca);
+      buscarOcorrencias(falas, 'réu');
+      // 50 falas na primeira tecla, e depois só o texto procurado de cada tecla nova.
+      expect(espiao).toHaveBeenCalledTimes(50 + 5);
+    } finally {
+      espiao.mockRestore();
+    }
+    expect(buscarOcorrencias(falas, 'RÉU')).toHaveLength(50);
   });
 });
 

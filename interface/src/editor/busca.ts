@@ -11,34 +11,46 @@ export function minusculas(texto: string): string {
   return texto.toLocaleLowerCase('pt-BR');
 }
 
+function inicios(palheiro: string, agulha: string): number[] {
+  const achados: number[] = [];
+  for (let i = palheiro.indexOf(agulha); i !== -1; i = palheiro.indexOf(agulha, i + agulha.length)) achados.push(i);
+  return achados;
+}
+
 // Inícios das ocorrências em `texto`; a próxima procura começa onde a anterior terminou.
 export function ocorrenciasNoTexto(texto: string, busca: string): number[] {
   if (busca === '') return [];
-  const agulha = minusculas(busca);
-  const palheiro = minusculas(texto);
-  const inicios: number[] = [];
-  for (let i = palheiro.indexOf(agulha); i !== -1; i = palheiro.indexOf(agulha, i + agulha.length)) inicios.push(i);
-  return inicios;
+  return inicios(minusculas(texto), minusculas(busca));
 }
 
-// As falas intactas são os mesmos objetos entre edições: guardar o resultado por fala evita
-// refazer a busca no documento inteiro a cada tecla digitada.
-const cache = new WeakMap<Segmento, { busca: string; inicios: number[] }>();
+// As falas intactas são os mesmos objetos entre edições: a caixa-baixa de cada uma é calculada uma
+// vez só, e cada tecla na busca só percorre os textos já convertidos.
+const caixaBaixa = new WeakMap<Segmento, string>();
 
-function iniciosDaFala(fala: Segmento, busca: string): number[] {
-  const guardado = cache.get(fala);
-  if (guardado && guardado.busca === busca) return guardado.inicios;
-  const inicios = ocorrenciasNoTexto(fala.texto, busca);
-  cache.set(fala, { busca, inicios });
-  return inicios;
+function textoMinusculo(fala: Segmento): string {
+  let texto = caixaBaixa.get(fala);
+  if (texto === undefined) {
+    texto = minusculas(fala.texto);
+    caixaBaixa.set(fala, texto);
+  }
+  return texto;
 }
+
+// A tela pede as ocorrências mais de uma vez por mudança (a lista e o salto para a primeira):
+// a última resposta fica guardada.
+let ultima: { falas: readonly Segmento[]; busca: string; ocorrencias: Ocorrencia[] } | null = null;
 
 export function buscarOcorrencias(falas: readonly Segmento[], busca: string): Ocorrencia[] {
   if (busca === '') return [];
+  if (ultima && ultima.falas === falas && ultima.busca === busca) return ultima.ocorrencias;
+  const agulha = minusculas(busca);
   const ocorrencias: Ocorrencia[] = [];
-  falas.forEach((fala, indice) => {
-    for (const inicio of iniciosDaFala(fala, busca)) ocorrencias.push({ indice, inicio, fim: inicio + busca.length });
-  });
+  for (let indice = 0; indice < falas.length; indice++) {
+    const palheiro = textoMinusculo(falas[indice]!);
+    if (!palheiro.includes(agulha)) continue;
+    for (const inicio of inicios(palheiro, agulha)) ocorrencias.push({ indice, inicio, fim: inicio + busca.length });
+  }
+  ultima = { falas, busca, ocorrencias };
   return ocorrencias;
 }
 

@@ -1,4 +1,4 @@
-// Formato de relógio HH:MM:SS dos tempos mostrados, arredondado para baixo.
+// Formatos mostrados: relógio HH:MM:SS (arredondado para baixo) e números com o separador de milhares do pt-BR.
 function doisDigitos(valor: number): string {
   return String(valor).padStart(2, '0');
 }
@@ -8,4 +8,10 @@ export function formatarTempo(segundos: number): string {
   const horas = Math.floor(total / 3600);
   const minutos = Math.floor(total / 60) % 60;
   return `${doisDigitos(horas)}:${doisDigitos(minutos)}:${doisDigitos(total % 60)}`;
+}
+
+const inteiros = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 0 });
+
+export function formatarNumero(valor: number): string {
+  return inteiros.format(valor);
 }

@@ -1,7 +1,7 @@
-// Formato de relógio e cor estável por falante.
+// Formato de relógio, números com milhares do pt-BR e cor estável por falante.
 import { describe, expect, it } from 'vitest';
 import { corFalante, indiceVoz } from './cores';
-import { formatarTempo } from './tempo';
+import { formatarNumero, formatarTempo } from './tempo';
 
 describe('formatarTempo', () => {
   it.each([
@@ -14,6 +14,17 @@ describe('formatarTempo', () => {
     [100 * 3600, '100:00:00'],
   ])('%s s → %s', (segundos, texto) => {
     expect(formatarTempo(segundos)).toBe(texto);
+  });
+});
+
+describe('formatarNumero', () => {
+  it.each([
+    [7, '7'],
+    [6667, '6.667'],
+    [20000, '20.000'],
+    [1234567, '1.234.567'],
+  ])('%s → %s', (valor, texto) => {
+    expect(formatarNumero(valor)).toBe(texto);
   });
 });
 

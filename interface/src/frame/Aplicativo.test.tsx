@@ -120,6 +120,24 @@ describe('navegação', () => {
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Documento'));
     expect(ponte.chamadasDe('abrirDocumento').at(-1)).toEqual(['doc9']);
   });
+
+  it('abrir espera os salvamentos pendentes antes de ler o documento', async () => {
+    const ponte = await montarAplicativo({ abrirDocumento: (id) => ({ ok: true, valor: abertoExemplo(id) }) });
+    let terminar!: () => void;
+    const remover = registrarDescarga(() => new Promise<void>((r) => (terminar = r)));
+    act(() =>
+      ponte.emitir(
+        'estado',
+        estadoFalso({ trabalhos: [{ id: 't1', titulo: 'A', estado: 'pronto', progresso: 1, documentoId: 'doc9' }] }),
+      ),
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir documento' }));
+    await quadrosDeAnimacao(2);
+    expect(ponte.chamadasDe('abrirDocumento')).toEqual([]);
+    terminar();
+    await waitFor(() => expect(ponte.chamadasDe('abrirDocumento')).toEqual([['doc9']]));
+    remover();
+  });
 });
 
 describe('documento pedido de fora', () => {

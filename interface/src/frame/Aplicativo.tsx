@@ -1,7 +1,6 @@
 // Raiz da interface: quadro com barra lateral, cabeçalho, mensagens e telas, ligado ao núcleo pela ponte.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ArquivoSelecionado, Documento, DocumentoAberto, EstadoApp } from '../comum/tipos';
-import { PainelDocumento } from '../editor/PainelDocumento';
 import { executarAcao, type ExecutarAcao } from './acao';
 import { BarraLateral } from './BarraLateral';
 import { ligarAberturasPedidas } from './aberturasPedidas';
@@ -18,6 +17,10 @@ import { descarregarTudo } from './salvamento';
 import { sinalizarPronto } from './sinalPronto';
 import { descricoesTela, titulosTela, type Tela } from './telas';
 import './moldura.css';
+
+// O editor só carrega quando um documento vai ser mostrado: o início da janela não paga por ele.
+const carregarEditor = () => import('../editor/PainelDocumento');
+const PainelDocumento = lazy(() => carregarEditor().then((m) => ({ default: m.PainelDocumento })));
 
 export const SEM_CONEXAO = 'A conexão com o aplicativo não está disponível. Feche e abra o Verbeta novamente.';
 export const TRABALHO_ADICIONADO = 'Trabalho adicionado. Acompanhe o andamento na fila.';
@@ -62,8 +65,16 @@ export function Aplicativo() {
   const abrirNoEditor = useCallback(
     (id?: string) => {
       if (!ponte) return;
+      // O código do editor chega enquanto o núcleo lê o documento.
+      void carregarEditor().catch(() => {});
       void executar(
-        () => ponte.abrirDocumento(id ?? ''),
+        async () => {
+          // Um salvamento ainda pendente (o da tela que acabou de sair, por exemplo) precisa chegar ao disco
+          // antes da leitura; senão o documento lido seria o antigo e o próximo salvamento apagaria as edições.
+          // A falha já aparece no painel e a descarga continua registrada para o fechamento.
+          await descarregarTudo().catch(() => {});
+          return ponte.abrirDocumento(id ?? '');
+        },
         (documento) => {
           // Diálogo cancelado: nada muda.
           if (!documento) return;
@@ -146,6 +157,17 @@ export function Aplicativo() {
 
   useEffect(() => instalarGuardaSoltar(window), []);
 
+  // O aviso de trabalho adicionado vale até a fila andar: um trabalho que já existia mudar de estado o apaga.
+  const estadoAnterior = useRef<EstadoApp | null>(null);
+  useEffect(() => {
+    const anterior = estadoAnterior.current;
+    estadoAnterior.current = estado;
+    if (!anterior || !estado) return;
+    const antes = new Map((anterior.trabalhos ?? []).map((t) => [t.id, t.estado]));
+    const mudou = (estado.trabalhos ?? []).some((t) => antes.has(t.id) && antes.get(t.id) !== t.estado);
+    if (mudou) definirSucesso((s) => (s === TRABALHO_ADICIONADO ? '' : s));
+  }, [estado]);
+
   const temEstado = estado !== null;
   useEffect(() => {
     if (temEstado && ponte) sinalizarPronto(ponte);
@@ -166,6 +188,9 @@ export function Aplicativo() {
   useEffect(() => {
     titulo.current?.focus();
   }, [tela]);
+
+  // Com o editor na tela, a página não rola: a lista de falas fica com a altura que sobra da janela.
+  const editorNaTela = estado !== null && tela === 'documento' && aberto !== null;
 
   function conteudo() {
     if (!estado || !ponte) {
@@ -204,7 +229,9 @@ export function Aplicativo() {
         );
       case 'documento':
         return (
-          <PainelDocumento key={aberto?.documento.id} aberto={aberto} abrirOutro={abrirOutro} aoAlterar={aoAlterar} />
+          <Suspense fallback={null}>
+            <PainelDocumento key={aberto?.documento.id} aberto={aberto} abrirOutro={abrirOutro} aoAlterar={aoAlterar} />
+          </Suspense>
         );
       case 'configuracoes':
         return (
@@ -224,7 +251,7 @@ export function Aplicativo() {
   }
 
   return (
-    <div className="moldura" inert={fechando} aria-busy={ocupado}>
+    <div className={editorNaTela ? 'moldura moldura--editor' : 'moldura'} inert={fechando} aria-busy={ocupado}>
       <BarraLateral tela={tela} navegar={navegar} />
       <main className="principal">
         <div className="principal-conteudo">

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { TRABALHO_ADICIONADO } from './Aplicativo';
-import type { PonteFalsa } from './ponteFalsa';
+import { estadoFalso, type PonteFalsa } from './ponteFalsa';
 import { montarAplicativo } from './testeAplicativo';
 
 afterEach(() => {
@@ -56,6 +56,13 @@ describe('novo trabalho', () => {
     ]);
     await screen.findByRole('heading', { name: 'Solte sua gravação aqui' });
     expect(screen.getByRole('status').textContent).toBe(TRABALHO_ADICIONADO);
+    // O aviso fica enquanto o trabalho novo só aparece na fila e sai quando a fila anda.
+    const trabalho = (estado: 'na_fila' | 'pronto') =>
+      estadoFalso({ trabalhos: [{ id: 't1', titulo: 'Audiência 7', estado, progresso: 0 }] });
+    act(() => ponte.emitir('estado', trabalho('na_fila')));
+    expect(screen.getByText(TRABALHO_ADICIONADO)).toBeTruthy();
+    act(() => ponte.emitir('estado', trabalho('pronto')));
+    expect(screen.queryByText(TRABALHO_ADICIONADO)).toBeNull();
 
     fireEvent.click(within(screen.getByRole('navigation')).getByRole('button', { name: 'Novo trabalho' }));
     expect(screen.getByText('0 arquivos selecionados')).toBeTruthy();

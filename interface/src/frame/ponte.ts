@@ -80,13 +80,19 @@ export interface Ponte {
   /** "abrir-pendente": há um documento pedido de fora à espera de `abrirPendente`. */
   aberturasPedidas(ouvinte: () => void): () => void;
   resolverDrop(x: number, y: number, arquivos: readonly File[]): void;
+  /** SalvarDocumento com o vetor de argumentos já em JSON; só existe quando o shell oferece esse transporte. */
+  salvarCorpo?: (corpo: Blob) => Promise<ResultadoPonte<null>>;
 }
+
+/** Transporte do shell para argumentos já em JSON (um Blob montado fora da thread principal). */
+export type ChamadaCorpo = (metodo: 'SalvarDocumento', corpo: Blob) => Promise<unknown>;
 
 declare global {
   // Instalados pelo script do shell (/_shell.js) e por `instalarPonte`.
   var vbtApp: AppVinculado | undefined;
   var vbtEventos: EventosShell | undefined;
   var vbtSoltar: { resolver?: ResolucaoDrop } | undefined;
+  var vbtChamarCorpo: ChamadaCorpo | undefined;
   var verbeta: Ponte | undefined;
 }
 
@@ -97,7 +103,12 @@ export function mensagemDeFalha(falha: unknown): string {
   return FALHA_GENERICA;
 }
 
-export function criarPonte(app: AppVinculado, eventos: EventosShell, resolucao?: ResolucaoDrop): Ponte {
+export function criarPonte(
+  app: AppVinculado,
+  eventos: EventosShell,
+  resolucao?: ResolucaoDrop,
+  chamarCorpo?: ChamadaCorpo,
+): Ponte {
   function chamar<M extends NomeMetodo>(metodo: M): Operacao<M> {
     return async (...argumentos) => {
       try {
@@ -145,6 +156,16 @@ export function criarPonte(app: AppVinculado, eventos: EventosShell, resolucao?:
     resolverDrop: (x, y, arquivos) => {
       resolucao?.(x, y, arquivos);
     },
+    salvarCorpo: chamarCorpo
+      ? async (corpo) => {
+          try {
+            await chamarCorpo('SalvarDocumento', corpo);
+            return { ok: true, valor: null };
+          } catch (falha) {
+            return { ok: false, mensagem: mensagemDeFalha(falha) };
+          }
+        }
+      : undefined,
   };
 }
 
@@ -154,7 +175,13 @@ export function instalarPonte(escopo: typeof globalThis = globalThis): Ponte | u
   const eventos = escopo.vbtEventos;
   if (typeof app !== 'object' || app === null || typeof eventos?.ligar !== 'function') return undefined;
   const resolver = escopo.vbtSoltar?.resolver;
-  escopo.verbeta = criarPonte(app, eventos, typeof resolver === 'function' ? resolver : undefined);
+  const chamarCorpo = escopo.vbtChamarCorpo;
+  escopo.verbeta = criarPonte(
+    app,
+    eventos,
+    typeof resolver === 'function' ? resolver : undefined,
+    typeof chamarCorpo === 'function' ? chamarCorpo : undefined,
+  );
   return escopo.verbeta;
 }
 

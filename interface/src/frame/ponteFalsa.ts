@@ -2,7 +2,10 @@
 import type { ArquivoSelecionado, EstadoApp } from '../comum/tipos';
 import type { Ponte, ResultadoPonte } from './ponte';
 
-type Operacoes = Omit<Ponte, 'mudancas' | 'arquivos' | 'errosDrop' | 'fechamento' | 'aberturasPedidas' | 'resolverDrop'>;
+type Operacoes = Omit<
+  Ponte,
+  'mudancas' | 'arquivos' | 'errosDrop' | 'fechamento' | 'aberturasPedidas' | 'resolverDrop' | 'salvarCorpo'
+>;
 export type NomeOperacao = keyof Operacoes;
 
 type ValorDe<N extends NomeOperacao> = Awaited<ReturnType<Operacoes[N]>> extends ResultadoPonte<infer T>

@@ -41,6 +41,7 @@ afterEach(() => {
   delete globalThis.vbtApp;
   delete globalThis.vbtEventos;
   delete globalThis.vbtSoltar;
+  delete globalThis.vbtChamarCorpo;
   delete globalThis.verbeta;
 });
 
@@ -103,15 +104,29 @@ describe('eventos', () => {
     expect(fechar).toHaveBeenCalledTimes(1);
   });
 
-  it('ao reconectar busca o estado atual, que pode ter mudado sem aviso', async () => {
+  it('busca o estado atual ao conectar e a cada reconexão: um estado empurrado antes disso se perdeu', async () => {
     const estados = vi.fn();
     ponte.mudancas(estados);
     const [fonte] = FonteFalsa.criadas;
-    fetchFalso.mockResolvedValue(resposta({ ok: true, valor: { trabalhos: [] } }));
-    fonte?.disparar('open');
-    expect(fetchFalso).not.toHaveBeenCalled();
+    fetchFalso.mockResolvedValueOnce(resposta({ ok: true, valor: { trabalhos: [] } }));
     fonte?.disparar('open');
     await vi.waitFor(() => expect(estados).toHaveBeenCalledWith({ trabalhos: [] }));
+    fetchFalso.mockResolvedValueOnce(resposta({ ok: true, valor: { trabalhos: [], desenvolvimento: true } }));
+    fonte?.disparar('open');
+    await vi.waitFor(() => expect(estados).toHaveBeenLastCalledWith({ trabalhos: [], desenvolvimento: true }));
+    expect(fetchFalso.mock.calls.map(([url]) => url)).toEqual(['/_ponte/Estado', '/_ponte/Estado']);
+  });
+});
+
+describe('corpo pronto', () => {
+  it('leva o Blob como corpo de SalvarDocumento e traduz as respostas como as outras chamadas', async () => {
+    const corpo = new Blob(['[{"id":"d"}]'], { type: 'application/json' });
+    fetchFalso.mockResolvedValueOnce(resposta({ ok: true, valor: null }));
+    fetchFalso.mockResolvedValueOnce(resposta({ ok: false, mensagem: 'Abra o documento antes de salvar.' }));
+    await expect(ponte.salvarCorpo?.(corpo)).resolves.toEqual({ ok: true, valor: null });
+    await expect(ponte.salvarCorpo?.(corpo)).resolves.toEqual({ ok: false, mensagem: 'Abra o documento antes de salvar.' });
+    const [url, init] = fetchFalso.mock.calls[0] as [string, RequestInit];
+    expect([url, init.method, init.body]).toEqual(['/_ponte/SalvarDocumento', 'POST', corpo]);
   });
 });
 

@@ -61,8 +61,15 @@ export async function iniciarAmbiente(opcoes: {
   // Transcrever pelo motor "openai" apontado para build/motor-substituto, com estes argumentos dele
   // (ex.: ['--forma', 'segmentos']); sem isto, o serviço usa o roteiro de exemplo.
   motor?: readonly string[];
+  // Outro build (a medição compara dois); padrão: PASTA_BUILD.
+  pastaBuild?: string;
+  // Tamanho da janela do navegador; padrão 1366×900.
+  janela?: { width: number; height: number };
+  // Prepara arquivos (um documento grande, por exemplo) antes de o aplicativo subir.
+  preparar?: (pastas: Pastas) => Promise<void>;
 }): Promise<Ambiente> {
-  const raiz = join(PASTA_BUILD, 'e2e', opcoes.nome);
+  const build = opcoes.pastaBuild ?? PASTA_BUILD;
+  const raiz = join(build, 'e2e', opcoes.nome);
   await rm(raiz, { recursive: true, force: true });
   const pastas: Pastas = {
     raiz,
@@ -75,6 +82,7 @@ export async function iniciarAmbiente(opcoes: {
     await mkdir(join(raiz, pasta), { recursive: true });
   }
   await gerarGravacao(pastas.gravacao);
+  await opcoes.preparar?.(pastas);
   const respostas = join(raiz, 'respostas.json');
   await writeFile(respostas, JSON.stringify(opcoes.respostasDialogos(pastas)));
 
@@ -100,7 +108,7 @@ export async function iniciarAmbiente(opcoes: {
       const chave = `chave-e2e-${process.pid}`;
       motor = await iniciarProcesso({
         nome: 'motor-substituto',
-        programa: join(PASTA_BUILD, 'motor-substituto'),
+        programa: join(build, 'motor-substituto'),
         argumentos: ['--chave', chave, ...opcoes.motor],
         registro: join(raiz, 'motor.log'),
       });
@@ -113,7 +121,7 @@ export async function iniciarAmbiente(opcoes: {
 
     const servico = await iniciarProcesso({
       nome: 'servico-referencia',
-      programa: join(PASTA_BUILD, 'servico-referencia'),
+      programa: join(build, 'servico-referencia'),
       // Uma consulta em cada estado remoto: com a consulta a cada 3 s, o trabalho fica pronto em segundos.
       argumentos: ['--fila', '1', '--passos', '1', '--pasta', join(raiz, 'servico'), ...argumentosMotor],
       ambiente: { PATH: process.env.PATH, HOME: join(raiz, 'casa'), ...ambienteMotor },
@@ -126,7 +134,7 @@ export async function iniciarAmbiente(opcoes: {
 
     const app = await iniciarProcesso({
       nome: 'verbeta-dev',
-      programa: join(PASTA_BUILD, 'verbeta-dev'),
+      programa: join(build, 'verbeta-dev'),
       argumentos: ['--navegador', '--respostas-dialogos', respostas],
       ambiente: {
         PATH: process.env.PATH,
@@ -142,7 +150,7 @@ export async function iniciarAmbiente(opcoes: {
 
     const endereco = new URL(app.primeiraLinha.trim());
     const token = endereco.searchParams.get('t') ?? '';
-    const contexto = await navegador.newContext({ viewport: { width: 1366, height: 900 }, locale: 'pt-BR' });
+    const contexto = await navegador.newContext({ viewport: opcoes.janela ?? { width: 1366, height: 900 }, locale: 'pt-BR' });
     const pagina = await contexto.newPage();
     const errosPagina: string[] = [];
     pagina.on('pageerror', (erro) => errosPagina.push(erro.message));
