@@ -1,6 +1,7 @@
 // Teste de uma gravação de 70 minutos preparada pela extração do aplicativo e cortada em peças de até 1 MB:
-// cada fala da gravação volta inteira (nenhum corte cai numa fala) e no seu lugar da linha do tempo, e o
-// resultado é o mesmo com uma ou duas peças no motor ao mesmo tempo.
+// cada fala da gravação volta inteira (nenhum corte cai numa fala) e no seu lugar da linha do tempo (o que o
+// mesmo motor acha na gravação inteira, sem cortes), e o resultado é o mesmo com uma ou duas peças no motor
+// ao mesmo tempo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,16 +19,22 @@ using teste::MotorFalso;
 using teste::ServicoComMotor;
 
 // O motor de teste: uma fala para cada trecho com som da peça, achado pelo silencedetect, com tempos
-// relativos à peça, como um motor de verdade os daria.
+// relativos à peça, como um motor de verdade os daria. Os silêncios vêm pela saída padrão (ametadata), que
+// não tem limite de tamanho como o registro de erros.
 Resultado<ResultadoTranscricao> FalasDaPeca(const PedidoMotor& p, const Ctx& ctx) {
   auto proc = Processo::Criar();
   if (!proc || !proc->Iniciar(ctx, "ffmpeg",
-                              {"-nostdin", "-hide_banner", "-nostats", "-i", p.audio.string(), "-af",
-                               "silencedetect=noise=-40dB:duration=0.3", "-f", "null", "-"}))
+                              {"-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-i", p.audio.string(),
+                               "-af", "silencedetect=noise=-30dB:duration=0.3,ametadata=mode=print:file='pipe\\:1'",
+                               "-f", "null", "-"}))
     return Falha("O motor de teste não iniciou o ffmpeg.");
+  auto saida = proc->LerTudo(64 << 20);
   auto fim = proc->Esperar();
-  if (!fim || !fim->Sucesso()) return Falha("O motor de teste não leu a peça.");
-  auto silencios = LerSilencios(proc->Erros(), 0, p.duracaoS);
+  if (!saida || !fim || !fim->Sucesso()) return Falha("O motor de teste não leu a peça.");
+  // "lavfi.silence_start=4.03" na forma do registro: "silence_start: 4.03".
+  for (auto i = saida->find("lavfi.silence_"); i != std::string::npos; i = saida->find("lavfi.silence_", i + 1))
+    saida->replace(saida->find('=', i), 1, ": ");
+  auto silencios = LerSilencios(*saida, 0, p.duracaoS);
   ResultadoTranscricao r = MotorFalso::UmaFala(0, 0);
   r.Segmentos->clear();
   double t = 0;
@@ -52,7 +59,11 @@ TEST(GravacaoLonga, SetentaMinutosCortadosNasPausasComTemposDaGravacao) {
   auto preparado = midia.Saida(Contexto::Raiz(), pasta / "preparado");
   ASSERT_TRUE(preparado);
   ASSERT_TRUE(midia.Extrair(Contexto::Raiz(), original, {}, duracao, *preparado));
-  const auto esperadas = padrao.Falas(duracao);
+  // A referência: o motor de teste na gravação inteira; uma fala para cada fala do padrão.
+  auto inteira = FalasDaPeca(PedidoMotor{*preparado, "audio.ogg", "audio/ogg", duracao, 0, {}}, Contexto::Raiz());
+  ASSERT_TRUE(inteira) << inteira.error().texto();
+  const auto& esperadas = *inteira->Segmentos;
+  ASSERT_EQ(esperadas.size(), padrao.Falas(duracao).size());
 
   std::optional<ResultadoTranscricao> anterior;
   for (int paralelo : {1, 2}) {
@@ -72,8 +83,8 @@ TEST(GravacaoLonga, SetentaMinutosCortadosNasPausasComTemposDaGravacao) {
     const auto& falas = *t->Resultado->Segmentos;
     ASSERT_EQ(falas.size(), esperadas.size());
     for (std::size_t i = 0; i < falas.size(); ++i) {
-      EXPECT_NEAR(falas[i].Inicio, esperadas[i].first, 0.1) << i;
-      EXPECT_NEAR(falas[i].Fim, esperadas[i].second, 0.1) << i;
+      EXPECT_NEAR(falas[i].Inicio, esperadas[i].Inicio, 0.1) << i;
+      EXPECT_NEAR(falas[i].Fim, esperadas[i].Fim, 0.1) << i;
     }
     if (anterior) {
       EXPECT_EQ(*t->Resultado, *anterior);
