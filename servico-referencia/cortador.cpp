@@ -1,6 +1,7 @@
 // O corte de um áudio em peças: medição com o ffprobe, silêncios das janelas e o muxer de segmentos.
 #include "servico-referencia/cortador.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,8 @@ constexpr int kTentativas = 3;
 // O silêncio procurado: abaixo de -30 dB por 0,3 s; sem nenhum na janela, tenta de novo com -20 dB.
 constexpr const char* kLimiaresSilencio[] = {"silencedetect=noise=-30dB:duration=0.3",
                                              "silencedetect=noise=-20dB:duration=0.3"};
+// Janelas por processo: o registro de erros guardado tem até 64 KiB, e cada janela escreve umas centenas de bytes.
+constexpr std::size_t kJanelasPorProcesso = 16;
 
 std::optional<double> Numero(const std::string& texto) {
   double v = 0;
@@ -94,19 +97,37 @@ Resultado<Sondagem> Sondar(const Ctx& ctx, const Ferramentas& f, const std::file
   return s;
 }
 
-// Os silêncios da janela, na linha do tempo do áudio inteiro.
-Resultado<std::vector<Silencio>> SilenciosDaJanela(const Ctx& ctx, const Ferramentas& f, const std::string& audio,
-                                                   const JanelaCorte& j) {
+// Os silêncios das janelas, na linha do tempo do áudio inteiro: um ffmpeg por lote de janelas, cada uma
+// uma entrada lida só no seu trecho (-ss/-t) e com o seu filtro; -copyts deixa os tempos absolutos. Uma
+// janela sem silêncio nenhum é procurada de novo com um limiar mais alto.
+Resultado<std::vector<Silencio>> SilenciosDasJanelas(const Ctx& ctx, const Ferramentas& f, const std::string& audio,
+                                                     const std::vector<JanelaCorte>& janelas) {
   std::vector<Silencio> silencios;
+  std::vector<JanelaCorte> pendentes = janelas;
   for (const char* filtro : kLimiaresSilencio) {
-    auto registro = Rodar(ctx, f.Ffmpeg,
-                          {"-nostdin", "-hide_banner", "-nostats", "-ss", Segundos(j.inicioS), "-t",
-                           Segundos(j.fronteiraS - j.inicioS), "-i", audio, "-map", "0:a:0", "-af", filtro, "-f",
-                           "null", "-"},
-                          true);
-    if (!registro) return Falha(registro.error());
-    silencios = LerSilencios(*registro, j.inicioS, j.fronteiraS);
-    if (!silencios.empty()) break;
+    for (std::size_t lote = 0; lote < pendentes.size(); lote += kJanelasPorProcesso) {
+      const std::size_t fim = std::min(pendentes.size(), lote + kJanelasPorProcesso);
+      std::vector<std::string> args = {"-nostdin", "-hide_banner", "-nostats", "-copyts"};
+      std::string grafo;
+      for (std::size_t k = lote; k < fim; ++k) {
+        args.insert(args.end(), {"-ss", Segundos(pendentes[k].inicioS), "-t",
+                                 Segundos(pendentes[k].fronteiraS - pendentes[k].inicioS), "-i", audio});
+        const std::string n = std::to_string(k - lote);
+        grafo += (grafo.empty() ? "" : ";") + ("[" + n + ":a:0]") + filtro + "[s" + n + "]";
+      }
+      args.insert(args.end(), {"-filter_complex", grafo});
+      for (std::size_t k = lote; k < fim; ++k)
+        args.insert(args.end(), {"-map", "[s" + std::to_string(k - lote) + "]", "-f", "null", "-"});
+      auto registro = Rodar(ctx, f.Ffmpeg, args, true);
+      if (!registro) return Falha(registro.error());
+      auto achados = LerSilencios(*registro, 0);
+      silencios.insert(silencios.end(), achados.begin(), achados.end());
+    }
+    std::erase_if(pendentes, [&](const JanelaCorte& j) {
+      return std::any_of(silencios.begin(), silencios.end(),
+                         [&](const Silencio& s) { return s.fimS > j.inicioS && s.inicioS < j.fronteiraS; });
+    });
+    if (pendentes.empty()) break;
   }
   return silencios;
 }
@@ -128,7 +149,8 @@ void LimparPecas(const std::filesystem::path& pasta) {
   }
 }
 
-// Uma passada de corte nos instantes dados; as peças com o início no original (ainda sem a medição delas).
+// Uma passada de corte nos instantes dados; as peças com o início e a duração que o muxer relata (o início,
+// no tempo em que o primeiro pacote do original está em 0).
 Resultado<std::vector<PecaAudio>> Segmentar(const Ctx& ctx, const Ferramentas& f, const std::string& audio,
                                             const std::vector<double>& cortes, const std::string& extensao,
                                             const std::filesystem::path& pasta) {
@@ -153,9 +175,9 @@ Resultado<std::vector<PecaAudio>> Segmentar(const Ctx& ctx, const Ferramentas& f
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
     auto v1 = l.find(','), v2 = l.find(',', v1 == std::string::npos ? l.size() : v1 + 1);
     if (v1 == std::string::npos || v2 == std::string::npos) continue;
-    auto inicio = Numero(l.substr(v1 + 1, v2 - v1 - 1));
-    if (!inicio) continue;
-    pecas.push_back(PecaAudio{l.substr(0, v1), *inicio, 0, 0});
+    auto inicio = Numero(l.substr(v1 + 1, v2 - v1 - 1)), fim = Numero(l.substr(v2 + 1));
+    if (!inicio || !fim) continue;
+    pecas.push_back(PecaAudio{l.substr(0, v1), *inicio, std::max(0.0, *fim - *inicio), 0});
   }
   std::fclose(arquivo);
   std::error_code ec;
@@ -187,23 +209,21 @@ Resultado<std::vector<PecaAudio>> CortarAudio(const Ctx& ctx, const Ferramentas&
   for (int tentativa = 0; tentativa < kTentativas; ++tentativa, margem *= 0.8) {
     auto janelas = JanelasDeCorte(original->duracaoS, bytes, limiteBytes, margem);
     if (!janelas) return Falha(janelas.error());
-    std::vector<Silencio> silencios;
-    for (const auto& j : *janelas) {
-      auto achados = SilenciosDaJanela(ctx, ferramentas, caminho, j);
-      if (!achados) return Falha(achados.error());
-      silencios.insert(silencios.end(), achados->begin(), achados->end());
-    }
+    auto silencios = SilenciosDasJanelas(ctx, ferramentas, caminho, *janelas);
+    if (!silencios) return Falha(silencios.error());
     LimparPecas(pasta);
-    auto pecas = Segmentar(ctx, ferramentas, caminho, PlanejarCortes(*janelas, silencios), extensao, pasta);
+    auto pecas = Segmentar(ctx, ferramentas, caminho, PlanejarCortes(*janelas, *silencios), extensao, pasta);
     if (!pecas) return Falha(pecas.error());
 
+    // O que uma peça descarta antes da primeira amostra vem do cabeçalho do fluxo, copiado igual em todas
+    // (o pre-skip do Opus; nada no AAC): medido na primeira, vale para as outras.
+    auto medida = Sondar(ctx, ferramentas, pasta / pecas->front().arquivo);
+    if (!medida) return Falha(medida.error());
+    const double descarte = medida->inicioFluxoS - medida->primeiroPacoteS;
     bool cabem = true;
     for (auto& p : *pecas) {
-      auto medida = Sondar(ctx, ferramentas, pasta / p.arquivo);
-      if (!medida) return Falha(medida.error());
       // O primeiro pacote da peça no original, mais o que a peça descarta antes da primeira amostra.
-      p.inicioS = std::max(0.0, p.inicioS + original->primeiroPacoteS + medida->inicioFluxoS - medida->primeiroPacoteS);
-      p.duracaoS = medida->duracaoS;
+      p.inicioS = std::max(0.0, p.inicioS + original->primeiroPacoteS + descarte);
       p.bytes = static_cast<std::int64_t>(std::filesystem::file_size(pasta / p.arquivo, ec));
       if (ec) return Falha(ErroSistema(ec.value(), "stat", (pasta / p.arquivo).string()));
       cabem = cabem && p.bytes <= limiteBytes;

@@ -1,10 +1,11 @@
 // Cortador: divide um áudio longo em peças menores que o limite do motor, com o ffmpeg, sem recodificar.
 //
 // Mede o áudio com o ffprobe, procura silêncios (silencedetect) só nas janelas de corte do plano
-// (plano_cortes.h), corta tudo numa passada do muxer de segmentos (cópia do fluxo) e mede o início real de
-// cada peça: um corte por cópia cai na fronteira de um pacote, e o decodificador de uma peça pode descartar
-// amostras do começo dela. O início de uma peça no áudio inteiro é o tempo do seu primeiro pacote no
-// original mais o que a própria peça descarta antes da primeira amostra.
+// (plano_cortes.h), todas num mesmo ffmpeg, corta tudo numa passada do muxer de segmentos (cópia do fluxo)
+// e acha o início real de cada peça: um corte por cópia cai na fronteira de um pacote, e o decodificador de
+// uma peça pode descartar amostras do começo dela. O início de uma peça no áudio inteiro é o tempo do seu
+// primeiro pacote no original (relatado pelo muxer) mais o que a peça descarta antes da primeira amostra
+// (medido com o ffprobe na primeira peça; o cabeçalho que o define é o mesmo em todas).
 // Os processos são mortos quando o Contexto é cancelado. Roda no fio de quem chama.
 #pragma once
 

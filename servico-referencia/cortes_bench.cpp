@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "nucleo/api/cliente.h"
 #include "nucleo/base/processo.h"
 #include "nucleo/midia/ferramentas.h"
 #include "servico-referencia/cortador.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(pasta / "pecas", ec);
 
-  // Memória: o serviço neste processo, com o envio feito por outro processo (curl).
+  // Memória: o serviço neste processo; o envio, pelo cliente do núcleo (em blocos, sem o arquivo na memória).
   auto motor = std::make_shared<MotorLento>();
   ConfigServico config{.pasta = pasta / "servico", .motor = {.limiteBytes = 10'000'000, .paralelo = 2},
                        .motorProprio = motor};
@@ -123,9 +124,11 @@ int main(int argc, char** argv) {
   if (!servico) return 1;
   const double ocioso = Residente();
   auto inicio = Relogio::now();
-  if (!Rodar("curl", {"-sS", "-o", "/dev/null", "-F", "opcoes={\"duracaoS\":7200}", "-F",
-                      "audio=@" + audio.string() + ";type=audio/ogg", (*servico)->Endereco() + "/v1/transcricoes"}))
+  Cliente cliente((*servico)->Endereco(), "");
+  if (auto id = cliente.Enviar(Contexto::Raiz(), {}, audio, Opcoes{.DuracaoS = duracao}, "bench"); !id) {
+    std::fprintf(stderr, "envio falhou: %s\n", id.error().texto().c_str());
     return 1;
+  }
   if (!motor->Esperar(2)) return 1;
   const double comPecas = Residente();
   std::printf("serviço: residente ocioso %.1f MiB; com 2 peças no motor %.1f MiB (+%.1f MiB); envio e corte %.2f s\n",

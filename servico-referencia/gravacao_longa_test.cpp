@@ -34,7 +34,7 @@ Resultado<ResultadoTranscricao> FalasDaPeca(const PedidoMotor& p, const Ctx& ctx
   // "lavfi.silence_start=4.03" na forma do registro: "silence_start: 4.03".
   for (auto i = saida->find("lavfi.silence_"); i != std::string::npos; i = saida->find("lavfi.silence_", i + 1))
     saida->replace(saida->find('=', i), 1, ": ");
-  auto silencios = LerSilencios(*saida, 0, p.duracaoS);
+  auto silencios = LerSilencios(*saida, p.duracaoS);
   ResultadoTranscricao r = MotorFalso::UmaFala(0, 0);
   r.Segmentos->clear();
   double t = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace verbeta::referencia {
@@ -66,24 +67,30 @@ std::vector<double> PlanejarCortes(const std::vector<JanelaCorte>& janelas, cons
   return cortes;
 }
 
-std::vector<Silencio> LerSilencios(std::string_view registro, double inicioS, double fimS) {
+std::vector<Silencio> LerSilencios(std::string_view registro, double fimS) {
   std::vector<Silencio> silencios;
-  bool aberto = false;  // um silêncio começou e ainda não terminou
-  double inicioAberto = 0;
+  std::map<std::string_view, double> abertos;  // instância do filtro → começo do silêncio em aberto
   std::size_t i = 0;
   while (i < registro.size()) {
     std::size_t fim = std::min(registro.find_first_of("\r\n", i), registro.size());
     std::string_view linha = registro.substr(i, fim - i);
     i = fim + 1;
+    std::string_view instancia;
+    if (auto a = linha.find("[silencedetect @ "); a != std::string_view::npos) {
+      auto b = linha.find(']', a);
+      if (b != std::string_view::npos) instancia = linha.substr(a, b - a);
+    }
     if (auto inicio = NumeroApos(linha, "silence_start:")) {
-      aberto = true;
-      inicioAberto = inicioS + std::max(0.0, *inicio);
-    } else if (auto termino = NumeroApos(linha, "silence_end:"); termino && aberto) {
-      silencios.push_back(Silencio{inicioAberto, std::min(fimS, inicioS + *termino)});
-      aberto = false;
+      abertos[instancia] = std::max(0.0, *inicio);
+    } else if (auto termino = NumeroApos(linha, "silence_end:")) {
+      auto it = abertos.find(instancia);
+      if (it == abertos.end()) continue;
+      silencios.push_back(Silencio{it->second, *termino});
+      abertos.erase(it);
     }
   }
-  if (aberto && inicioAberto < fimS) silencios.push_back(Silencio{inicioAberto, fimS});
+  for (const auto& [_, inicio] : abertos)
+    if (inicio < fimS) silencios.push_back(Silencio{inicio, fimS});
   return silencios;
 }
 

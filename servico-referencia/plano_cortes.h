@@ -45,8 +45,10 @@ Resultado<std::vector<JanelaCorte>> JanelasDeCorte(double duracaoS, std::int64_t
 // silêncio, a própria fronteira. Os silêncios estão na linha do tempo do áudio, em qualquer ordem.
 std::vector<double> PlanejarCortes(const std::vector<JanelaCorte>& janelas, const std::vector<Silencio>& silencios);
 
-// Os silêncios do registro do silencedetect do ffmpeg ("silence_start: X", "silence_end: Y | ..."),
-// com tempos relativos ao início da janela, somados a `inicioS`; um silêncio sem fim termina em `fimS`.
-std::vector<Silencio> LerSilencios(std::string_view registro, double inicioS, double fimS);
+// Os silêncios do registro do silencedetect do ffmpeg ("silence_start: X", "silence_end: Y | ..."). Com
+// várias instâncias do filtro no mesmo registro, cada linha traz a sua ("[silencedetect @ 0x...]") e o fim
+// casa com o começo da mesma instância. Um silêncio sem fim termina em `fimS`, ou fica de fora quando
+// começa depois dele.
+std::vector<Silencio> LerSilencios(std::string_view registro, double fimS);
 
 }  // namespace verbeta::referencia

@@ -82,23 +82,24 @@ TEST(PlanoCortes, CorteNoMeioDoMaiorSilencioDaJanela) {
 }
 
 TEST(PlanoCortes, LeituraDoRegistroDoSilencedetect) {
+  // Duas janelas num só ffmpeg, com as linhas de uma instância do filtro entre as da outra.
   const std::string registro =
       "Input #0, ogg, from '/tmp/a.ogg':\n"
       "  Duration: 01:10:00.01, start: 0.000000, bitrate: 23 kb/s\n"
-      "[silencedetect @ 0x55d8f921f000] silence_start: -0.00625\n"
-      "[silencedetect @ 0x55d8f921f000] silence_end: 0.559458 | silence_duration: 0.565708\r\n"
-      "size=N/A time=00:00:00.01 bitrate=N/A speed=N/A    [silencedetect @ 0x55d8f921f000] silence_start: 8.53004\n"
-      "[silencedetect @ 0x55d8f921f000] silence_end: 10.0479 | silence_duration: 1.51785\n"
-      "[silencedetect @ 0x55d8f921f000] silence_end: 12 | silence_duration: 1\n"  // sem começo: ignorado
-      "[silencedetect @ 0x55d8f921f000] silence_start: 28.5\n";  // sem fim: vai até o fim da janela
-  auto s = LerSilencios(registro, 1000, 1030);
-  ASSERT_EQ(s.size(), 3u);
-  EXPECT_DOUBLE_EQ(s[0].inicioS, 1000);
-  EXPECT_DOUBLE_EQ(s[0].fimS, 1000.559458);
-  EXPECT_DOUBLE_EQ(s[1].inicioS, 1008.53004);
-  EXPECT_DOUBLE_EQ(s[1].fimS, 1010.0479);
-  EXPECT_EQ(s[2], (Silencio{1028.5, 1030}));
-  EXPECT_TRUE(LerSilencios("silence_start: x\nsilence_end: 3\n", 0, 30).empty());
+      "[silencedetect @ 0x5600] silence_start: -0.00625\n"
+      "[silencedetect @ 0x5600] silence_end: 0.559458 | silence_duration: 0.565708\r\n"
+      "size=N/A time=00:00:00.01 bitrate=N/A speed=N/A    [silencedetect @ 0x5600] silence_start: 1008.53\n"
+      "[silencedetect @ 0x7700] silence_start: 2006.02\n"
+      "[silencedetect @ 0x5600] silence_end: 1010.05 | silence_duration: 1.51785\n"
+      "[silencedetect @ 0x7700] silence_end: 2007.55 | silence_duration: 1.536\n"
+      "[silencedetect @ 0x7700] silence_end: 2012 | silence_duration: 1\n"  // sem começo: ignorado
+      "[silencedetect @ 0x7700] silence_start: 2028.5\n";                    // sem fim
+  auto s = LerSilencios(registro, 0);
+  EXPECT_EQ(s, (std::vector<Silencio>{{0, 0.559458}, {1008.53, 1010.05}, {2006.02, 2007.55}}));
+  // Num arquivo só, o silêncio sem fim vai até o fim dele.
+  s = LerSilencios("lavfi.silence_start: 3\nlavfi.silence_end: 4\nlavfi.silence_start: 8.5\n", 10);
+  EXPECT_EQ(s, (std::vector<Silencio>{{3, 4}, {8.5, 10}}));
+  EXPECT_TRUE(LerSilencios("silence_start: x\nsilence_end: 3\n", 30).empty());
 }
 
 }  // namespace
