@@ -2,6 +2,8 @@
 // memória residente do serviço enquanto 2 peças estão num motor lento. Só imprime números.
 //
 //   build/bench_cortes [PASTA]   (PASTA: onde gerar a gravação; padrão, uma pasta temporária)
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +27,17 @@ using namespace verbeta::referencia;
 using Relogio = std::chrono::steady_clock;
 
 double Segundos(Relogio::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Tempo de processador deste processo e dos filhos já esperados (o ffmpeg e o ffprobe), em segundos.
+double Processador() {
+  auto somar = [](int quem) {
+    rusage r{};
+    getrusage(quem, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  };
+  return somar(RUSAGE_SELF) + somar(RUSAGE_CHILDREN);
+}
 
 // VmRSS deste processo, em MiB.
 double Residente() {
@@ -95,14 +108,16 @@ int main(int argc, char** argv) {
   std::printf("gravação: %.0f s, %.1f MB\n", duracao, static_cast<double>(bytes) / 1e6);
 
   for (std::int64_t limite : {10'000'000LL, 1'000'000LL}) {
-    std::vector<double> tempos;
+    std::vector<double> tempos, cpu;
     std::size_t pecas = 0;
     for (int rodada = 0; rodada < 3; ++rodada) {
       const auto destino = pasta / "pecas";
       std::filesystem::remove_all(destino, ec);
       auto inicio = Relogio::now();
+      const double cpuAntes = Processador();
       auto r = CortarAudio(Contexto::Raiz(), *ferramentas, audio, bytes, limite, ".ogg", destino);
       tempos.push_back(Segundos(Relogio::now() - inicio));
+      cpu.push_back(Processador() - cpuAntes);
       if (!r) {
         std::fprintf(stderr, "corte falhou: %s\n", r.error().texto().c_str());
         return 1;
@@ -110,8 +125,10 @@ int main(int argc, char** argv) {
       pecas = r->size();
     }
     std::sort(tempos.begin(), tempos.end());
-    std::printf("corte com limite de %lld MB: %zu peças, mediana %.2f s (mínimo %.2f s, máximo %.2f s)\n",
-                static_cast<long long>(limite / 1'000'000), pecas, tempos[1], tempos[0], tempos[2]);
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("corte com limite de %lld MB: %zu peças, mediana %.2f s (mínimo %.2f s, máximo %.2f s); "
+                "processador (serviço + ffmpeg/ffprobe) mediana %.2f s\n",
+                static_cast<long long>(limite / 1'000'000), pecas, tempos[1], tempos[0], tempos[2], cpu[1]);
   }
   std::filesystem::remove_all(pasta / "pecas", ec);
 
