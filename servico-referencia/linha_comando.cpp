@@ -8,9 +8,11 @@ namespace verbeta::referencia {
 const char* const kUsoServico =
     "uso: servico-referencia [--porta N] [--pasta DIR] [--prefixo /CAMINHO] [--fila N] [--passos N]\n"
     "                        [--falha ROTA:ACAO[:VEZES]]...\n"
+    "                        [--motor roteiro|openai] [--motor-url BASE] [--motor-modelo NOME]\n"
+    "                        [--motor-limite-mb N] [--motor-paralelo N] [--motor-prazo-s N]\n"
     "Rotas: criar consultar parte concluir enviar status apagar *\n"
     "Ações: NNN vazio html cortado lento=MS derrubar[=BYTES] erro\n"
-    "Token exigido dos clientes: variável VBT_SERVICO_TOKEN.\n";
+    "Token exigido dos clientes: variável VBT_SERVICO_TOKEN. Chave do motor: variável VBT_MOTOR_CHAVE.\n";
 
 namespace {
 
@@ -21,9 +23,12 @@ bool Numero(const std::string& texto, int maximo, int& n) {
 
 }  // namespace
 
-Resultado<ConfigServico> LerLinhaComando(const std::vector<std::string>& argumentos, const char* token) {
+Resultado<ConfigServico> LerLinhaComando(const std::vector<std::string>& argumentos, const char* token,
+                                         const char* chaveMotor) {
   ConfigServico c;
   if (token) c.token = token;
+  if (chaveMotor) c.motor.chave = chaveMotor;
+  int megabytes = 0;
   for (std::size_t i = 0; i < argumentos.size(); ++i) {
     const std::string& opcao = argumentos[i];
     if (i + 1 >= argumentos.size()) return Falha("Falta o valor de " + opcao + ".");
@@ -41,6 +46,21 @@ Resultado<ConfigServico> LerLinhaComando(const std::vector<std::string>& argumen
       c.prefixo = valor;
       while (!c.prefixo.empty() && c.prefixo.back() == '/') c.prefixo.pop_back();
       ok = c.prefixo.empty() || c.prefixo.front() == '/';
+    } else if (opcao == "--motor") {
+      c.motor.tipo = valor;
+    } else if (opcao == "--motor-url") {
+      c.motor.url = valor;
+    } else if (opcao == "--motor-modelo") {
+      c.motor.modelo = valor;
+      ok = !valor.empty();
+    } else if (opcao == "--motor-limite-mb") {
+      // MB de 1.000.000 bytes, como os limites das APIs de transcrição.
+      ok = Numero(valor, 100000, megabytes) && megabytes >= 1;
+      c.motor.limiteBytes = static_cast<std::int64_t>(megabytes) * 1'000'000;
+    } else if (opcao == "--motor-paralelo") {
+      ok = Numero(valor, 64, c.motor.paralelo) && c.motor.paralelo >= 1;
+    } else if (opcao == "--motor-prazo-s") {
+      ok = Numero(valor, 86400, c.motor.prazoS) && c.motor.prazoS >= 1;
     } else if (opcao == "--falha") {
       auto regra = LerRegraFalha(valor);
       if (!regra) return Falha(regra.error());

@@ -15,7 +15,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsoServico, stdout);
     return 0;
   }
-  auto config = LerLinhaComando(argumentos, std::getenv("VBT_SERVICO_TOKEN"));
+  // A chave do motor sai do ambiente assim que lida: os programas que o serviço roda (ffmpeg) não a herdam.
+  const char* chave = std::getenv("VBT_MOTOR_CHAVE");
+  std::string chaveMotor = chave ? chave : "";
+  ::unsetenv("VBT_MOTOR_CHAVE");
+  auto config = LerLinhaComando(argumentos, std::getenv("VBT_SERVICO_TOKEN"), chave ? chaveMotor.c_str() : nullptr);
   if (!config) {
     std::fprintf(stderr, "servico-referencia: %s\n%s", config.error().texto().c_str(), kUsoServico);
     return 2;

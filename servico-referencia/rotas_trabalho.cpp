@@ -123,9 +123,7 @@ void ServicoReferencia::Impl::RotasTrabalho() {
     if (!a.Preparar(nullptr)) return;
     auto status = armazem->Consultar(req.matches[1]);
     if (!status) return a.Erro(status.error());
-    json::EscritorJson j;
-    Escrever(j, *status);
-    a.Json(200, j.Terminar().value_or("{}"));
+    a.Json(200, std::move(*status));
   });
 
   srv.Delete(Caminho(R"(/v1/transcricoes/([^/]+))"),

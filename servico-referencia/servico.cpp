@@ -221,8 +221,16 @@ Resultado<std::unique_ptr<ServicoReferencia>> ServicoReferencia::Iniciar(ConfigS
     impl->pastaTemporaria = modelo;
     impl->config.pasta = modelo;
   }
+  std::shared_ptr<Motor> motor = impl->config.motorProprio;
+  if (!motor) {
+    auto criado = CriarMotor(impl->config.motor);
+    if (!criado) return Falha(criado.error());
+    motor = std::move(*criado);
+  }
   try {
-    impl->armazem = std::make_unique<Armazem>(impl->config.pasta, impl->config.fila, impl->config.passos);
+    impl->executor = std::make_unique<Executor>(impl->config.pasta, std::move(motor), impl->config.motor);
+    impl->armazem =
+        std::make_unique<Armazem>(impl->config.pasta, impl->config.fila, impl->config.passos, *impl->executor);
   } catch (const std::filesystem::filesystem_error& e) {
     return Falha(Erro::Sistema(e.what()));
   }
@@ -237,6 +245,14 @@ Resultado<std::unique_ptr<ServicoReferencia>> ServicoReferencia::Iniciar(ConfigS
   return std::unique_ptr<ServicoReferencia>(new ServicoReferencia(std::move(impl)));
 }
 
+Impl::~Impl() {
+  if (executor) executor->Parar();
+  if (!pastaTemporaria.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(pastaTemporaria, ec);
+  }
+}
+
 ServicoReferencia::ServicoReferencia(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 ServicoReferencia::~ServicoReferencia() { Parar(); }
@@ -245,6 +261,7 @@ void ServicoReferencia::Parar() {
   impl_->parando->Cancelar();
   impl_->srv.stop();
   if (impl_->fio.joinable()) impl_->fio.join();
+  if (impl_->executor) impl_->executor->Parar();
   if (!impl_->pastaTemporaria.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(impl_->pastaTemporaria, ec);

@@ -7,6 +7,8 @@
 //   DELETE /_controle/falhas   remove todas
 //   GET    /_controle/pedidos  os pedidos recebidos até agora, em JSON
 // Os bytes recebidos vão direto para arquivos na pasta dada; nada de um envio fica inteiro na memória.
+// Um envio concluído vira um trabalho que os fios do motor transcrevem em segundo plano (executor.h); envios,
+// trabalhos, peças e respostas ficam na pasta, e um serviço iniciado de novo nela continua de onde parou.
 // Roda nos fios do servidor; todos os métodos públicos podem ser chamados de qualquer fio.
 #pragma once
 
@@ -19,6 +21,7 @@
 
 #include "nucleo/base/erro.h"
 #include "servico-referencia/falhas.h"
+#include "servico-referencia/motor.h"
 
 namespace verbeta::referencia {
 
@@ -30,6 +33,8 @@ struct ConfigServico {
   int fila = 1;                       // consultas em "na_fila"
   int passos = 2;                     // consultas em "processando"
   std::vector<RegraFalha> falhas{};
+  ConfigMotor motor{};                // o motor criado na partida (CriarMotor) e os limites do executor
+  std::shared_ptr<Motor> motorProprio{};  // quando dado, usado no lugar do criado por `motor` (testes)
 };
 
 // Um pedido recebido, para testes e diagnóstico.

@@ -9,6 +9,7 @@
 
 #include "nucleo/base/contexto.h"
 #include "servico-referencia/armazem.h"
+#include "servico-referencia/executor.h"
 #include "servico-referencia/servico.h"
 
 namespace verbeta::referencia {
@@ -54,6 +55,8 @@ class ServicoReferencia::Impl {
   };
 
   explicit Impl(ConfigServico c) : config(std::move(c)) {}
+  // Sem Parar (um Iniciar que falhou no meio): para o executor e apaga a pasta temporária.
+  ~Impl();
   void RegistrarRotas();
   void RotasEnvio();
   void RotasTrabalho();
@@ -64,6 +67,7 @@ class ServicoReferencia::Impl {
 
   ConfigServico config;
   std::filesystem::path pastaTemporaria;  // criada por Iniciar quando a pasta não foi dada
+  std::unique_ptr<Executor> executor;
   std::unique_ptr<Armazem> armazem;
   Falhas falhas;
   httplib::Server srv;
