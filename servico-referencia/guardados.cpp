@@ -1,10 +1,10 @@
 // Forma JSON dos registros guardados na pasta do serviço, gravados de modo atômico.
 #include "servico-referencia/guardados.h"
 
-#include <cstdio>
 #include <functional>
 
 #include "nucleo/api/trabalho.h"
+#include "nucleo/base/arquivo.h"
 #include "nucleo/documento/gravar_atomico.h"
 #include "nucleo/json/escritor.h"
 #include "nucleo/json/leitor.h"
@@ -26,11 +26,9 @@ Resultado<void> GravarJson(const std::filesystem::path& destino, const std::func
 }
 
 Resultado<void> LerJsonArquivo(const std::filesystem::path& origem, Destino destino) {
-  std::FILE* arquivo = std::fopen(origem.c_str(), "re");
-  if (!arquivo) return Falha(ErroSistema(errno, "open", origem.string()));
-  auto r = json::LerJson(arquivo, std::move(destino));
-  std::fclose(arquivo);
-  return r;
+  auto arquivo = AbrirComum(origem);
+  if (!arquivo) return Falha(arquivo.error());
+  return json::LerJson(arquivo->fd(), std::move(destino));
 }
 
 // Um ResultadoTranscricao guardado tem a forma do membro "resultado" do estado de um trabalho.
