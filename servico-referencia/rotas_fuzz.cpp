@@ -99,9 +99,20 @@ struct Servico {
   }
 
   void Reiniciar() {
+    impl->armazem.reset();
+    if (impl->executor) impl->executor->Parar();
+    impl->executor.reset();
     std::error_code ec;
     std::filesystem::remove_all(impl->config.pasta, ec);
-    impl->armazem = std::make_unique<Armazem>(impl->config.pasta, impl->config.fila, impl->config.passos);
+    // O roteiro com um fio só: a transcrição é instantânea e o que interessa são as rotas.
+    verbeta::referencia::ConfigMotor motor;
+    motor.paralelo = 1;
+    auto roteiro = verbeta::referencia::CriarMotor(motor);
+    if (!roteiro) std::abort();
+    impl->executor = std::make_unique<verbeta::referencia::Executor>(
+        impl->config.pasta, std::shared_ptr<verbeta::referencia::Motor>(std::move(*roteiro)), motor);
+    impl->armazem =
+        std::make_unique<Armazem>(impl->config.pasta, impl->config.fila, impl->config.passos, *impl->executor);
     impl->falhas.Limpar();
     impl->pedidos.clear();
   }

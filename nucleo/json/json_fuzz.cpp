@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "nucleo/api/erro_api.h"
 #include "nucleo/api/resposta_json.h"
 #include "nucleo/api/trabalho.h"
@@ -29,10 +32,14 @@ using namespace verbeta;
 // O documento como o repositório o lê (do arquivo aberto, em blocos) e como a ponte o recebe (do texto).
 void Documento_(std::string_view texto) {
   std::string copia(texto);
-  std::FILE* f = fmemopen(copia.data(), copia.size(), "rb");
-  if (!f) return;
-  auto doArquivo = DecodificarDocumento(f);
-  std::fclose(f);
+  int fd = memfd_create("documento", MFD_CLOEXEC);
+  if (fd < 0) return;
+  if (::write(fd, copia.data(), copia.size()) != static_cast<ssize_t>(copia.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return;
+  }
+  auto doArquivo = DecodificarDocumento(fd);
+  ::close(fd);
   auto doTexto = DecodificarDocumento(texto);
   if (doArquivo.has_value() != doTexto.has_value()) Falhar("arquivo e texto leem diferente", copia);
   if (!doTexto) return;
