@@ -111,12 +111,22 @@ gboolean AoSinal(gpointer dados) {
   return G_SOURCE_CONTINUE;
 }
 
+// A interface é em português do Brasil seja qual for o idioma do usuário: datas, números e ortografia.
+void DefinirIdioma(WebKitWebContext* contexto) {
+  const gchar* const idiomas[] = {"pt-BR", nullptr};
+  webkit_web_context_set_preferred_languages(contexto, idiomas);
+  const gchar* const ortografia[] = {"pt_BR", nullptr};
+  webkit_web_context_set_spell_checking_languages(contexto, ortografia);
+  webkit_web_context_set_spell_checking_enabled(contexto, TRUE);
+}
+
 WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
   std::string pasta = dadosVisao.string();
   WebKitWebsiteDataManager* dados = webkit_website_data_manager_new("base-data-directory", pasta.c_str(),
                                                                     "base-cache-directory", pasta.c_str(), nullptr);
   WebKitWebContext* contexto = webkit_web_context_new_with_website_data_manager(dados);
   g_object_unref(dados);
+  DefinirIdioma(contexto);
   auto* visao = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
   g_object_unref(contexto);
   WebKitSettings* ajustes = webkit_web_view_get_settings(visao);
