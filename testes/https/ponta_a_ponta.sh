@@ -32,6 +32,16 @@ encerrar() {
   rm -rf "$tmp"
 }
 trap encerrar EXIT
+# A primeira linha que o processo escreveu no arquivo, quando ela casa com a expressão (prazo de 20 s).
+primeira_linha() {
+  local linha
+  for _ in $(seq 200); do
+    linha=$(head -n 1 "$1" 2>/dev/null || true)
+    [[ "$linha" =~ $2 ]] && { echo "$linha"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 falha() {
   echo "https: $*" >&2
   for log in "$tmp"/nginx/erro.log "$tmp"/verbeta.err; do [ -s "$log" ] && { echo "--- $log"; tail -20 "$log"; } >&2; done
@@ -64,9 +74,10 @@ mount --bind "$tmp/certs" /etc/ssl/certs
 
 # O serviço de referência em 127.0.0.1, e o nginx na frente com o site de exemplo do pacote.
 mkdir -p "$tmp/servico" "$tmp/nginx"
-coproc SERVICO { "$build/servico-referencia" --pasta "$tmp/servico" --fila 0 --passos 0; }
-pids+=("$SERVICO_PID")
-read -r -t 20 endereco_servico <&"${SERVICO[0]}" || falha "o serviço não escreveu o seu endereço"
+"$build/servico-referencia" --pasta "$tmp/servico" --fila 0 --passos 0 > "$tmp/servico.out" &
+pids+=("$!")
+endereco_servico=$(primeira_linha "$tmp/servico.out" '^http://127\.0\.0\.1:[0-9]+$') ||
+  falha "o serviço não escreveu o seu endereço"
 porta_servico="${endereco_servico##*:}"
 
 site() {  # o certificado do servidor
@@ -100,7 +111,7 @@ pids+=("$!")
 for _ in $(seq 100); do [ -s "$tmp/nginx/nginx.pid" ] && break; sleep 0.1; done
 trocar_certificado() {
   site "$1"
-  nginx -s reload -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx"
+  nginx -s reload -c "$tmp/nginx/nginx.conf" -p "$tmp/nginx" 2>> "$tmp/nginx/erro.log"
   # O recarregamento troca os processos de trabalho; espera até o certificado novo ser o servido.
   for _ in $(seq 100); do
     servido=$(openssl s_client -connect "127.0.0.1:$porta_https" -servername "$host" </dev/null 2>/dev/null | openssl x509 -noout -fingerprint 2>/dev/null || true)
@@ -114,13 +125,12 @@ trocar_certificado() {
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=4" -ac 1 "$tmp/audiencia.wav"
 printf '[["%s"],["%s"],["%s"],["%s"]]\n' "$tmp/audiencia.wav" "$tmp/audiencia.wav" "$tmp/audiencia.wav" "$tmp/audiencia.wav" > "$tmp/respostas.json"
 mkdir -p "$tmp/casa"
-coproc VERBETA {
-  env HOME="$tmp/casa" LOCALAPPDATA="$tmp/dados" XDG_DOCUMENTS_DIR="$tmp/Documentos" \
-    "$build/verbeta" --navegador --respostas-dialogos "$tmp/respostas.json" 2> "$tmp/verbeta.err"
-}
-pids+=("$VERBETA_PID")
-read -r -t 20 endereco <&"${VERBETA[0]}" || falha "o verbeta não escreveu o seu endereço"
-[[ "$endereco" =~ ^http://127\.0\.0\.1:([0-9]+)/\?t=([0-9a-f]{32})$ ]] || falha "endereço inesperado: $endereco"
+env HOME="$tmp/casa" LOCALAPPDATA="$tmp/dados" XDG_DOCUMENTS_DIR="$tmp/Documentos" \
+  "$build/verbeta" --navegador --respostas-dialogos "$tmp/respostas.json" > "$tmp/verbeta.out" 2> "$tmp/verbeta.err" &
+pids+=("$!")
+endereco=$(primeira_linha "$tmp/verbeta.out" '^http://127\.0\.0\.1:[0-9]+/\?t=[0-9a-f]{32}$') ||
+  falha "o verbeta não escreveu o seu endereço"
+[[ "$endereco" =~ ^http://127\.0\.0\.1:([0-9]+)/\?t=([0-9a-f]{32})$ ]]
 local_="127.0.0.1:${BASH_REMATCH[1]}"
 token="${BASH_REMATCH[2]}"
 
@@ -174,7 +184,9 @@ for caso in outra-autoridade outro-nome vencido; do
   final=$(trabalho "$caso")
   [ "$(jq -r .estado <<< "$final")" = erro ] || falha "com o certificado $caso o trabalho terminou assim: $final"
   mensagem=$(jq -r '.mensagem // ""' <<< "$final")
-  [[ "$mensagem" =~ ^[A-ZÁÉÍÓÚÂÊÔÃÕÇ].*[[:space:]].*\.$ ]] || falha "mensagem inesperada com $caso: $mensagem"
+  # Uma frase para o usuário, não o texto da biblioteca de TLS.
+  [[ "$mensagem" == [A-Z]*" "*. && ! "$mensagem" =~ SSL|TLS|[Cc]ertificate|curl ]] ||
+    falha "mensagem inesperada com $caso: $mensagem"
   [ "$(pedidos_de_audio)" = "$audio_antes" ] || falha "com o certificado $caso o áudio chegou ao serviço"
   echo "https: certificado $caso: erro \"$mensagem\", nenhum áudio enviado"
 done
