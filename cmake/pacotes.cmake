@@ -56,6 +56,8 @@ add_custom_target(pacote_arquivos ALL DEPENDS ${PACOTE_ARQUIVOS})
 # /usr/bin/verbeta is a link to the executable.
 install(TARGETS verbeta RUNTIME DESTINATION libexec/verbeta COMPONENT aplicativo)
 install(TARGETS verbeta-janela LIBRARY DESTINATION libexec/verbeta COMPONENT aplicativo)
+# The launcher beside each executable makes the tools they start (ffmpeg, ffprobe) end with them.
+install(TARGETS verbeta-filho RUNTIME DESTINATION libexec/verbeta COMPONENT aplicativo)
 file(MAKE_DIRECTORY ${PACOTE_GERADO}/ligacoes)
 file(CREATE_LINK ../libexec/verbeta/verbeta ${PACOTE_GERADO}/ligacoes/verbeta SYMBOLIC)
 install(FILES ${PACOTE_GERADO}/ligacoes/verbeta DESTINATION bin COMPONENT aplicativo)
@@ -69,6 +71,7 @@ install(FILES ${PACOTE_GERADO}/configurado/copyright DESTINATION share/doc/verbe
 # verbeta-servico: the service under systemd, its settings template (the installation writes
 # /etc/verbeta/servico.env from it) and the example nginx site.
 install(TARGETS servico-referencia RUNTIME DESTINATION libexec/verbeta-servico COMPONENT servico)
+install(TARGETS verbeta-filho RUNTIME DESTINATION libexec/verbeta-servico COMPONENT servico)
 file(CREATE_LINK ../libexec/verbeta-servico/servico-referencia ${PACOTE_GERADO}/ligacoes/verbeta-servico SYMBOLIC)
 install(FILES ${PACOTE_GERADO}/ligacoes/verbeta-servico DESTINATION sbin COMPONENT servico)
 install(FILES ${PACOTE_FONTE}/servico/verbeta-servico.service DESTINATION /lib/systemd/system COMPONENT servico)

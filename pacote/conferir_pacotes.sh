@@ -40,7 +40,8 @@ dpkg-deb -f "$servico" Depends | grep -q 'adduser' || falha "o verbeta-servico n
 raiz="$tmp/raiz"
 dpkg -x "$app" "$raiz"
 dpkg -x "$servico" "$raiz"
-for arquivo in usr/libexec/verbeta/verbeta usr/libexec/verbeta/verbeta-janela.so \
+for arquivo in usr/libexec/verbeta/verbeta usr/libexec/verbeta/verbeta-janela.so usr/libexec/verbeta/verbeta-filho \
+    usr/libexec/verbeta-servico/verbeta-filho \
     usr/share/applications/br.com.verbeta.Verbeta.desktop usr/share/metainfo/br.com.verbeta.Verbeta.metainfo.xml \
     usr/share/mime/packages/verbeta.xml usr/share/icons/hicolor/48x48/apps/verbeta.png \
     usr/share/icons/hicolor/scalable/apps/verbeta.svg usr/share/man/man1/verbeta.1.gz \
