@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <regex>
 #include <thread>
@@ -17,6 +19,11 @@
 #include "shell/processo_teste.h"
 #include "shell/servidor_teste.h"
 #include "testes/suporte/documentos.h"
+
+// Sem WebKitGTK não há janela nem piso para medir.
+#ifndef VERBETA_JANELA_MINIMA
+#define VERBETA_JANELA_MINIMA ""
+#endif
 
 namespace verbeta {
 namespace {
@@ -130,46 +137,136 @@ void MedirSaltos() {
   std::printf("salto no audio (resposta de 1 MiB): p50 %.2f ms, p99 %.2f ms\n", Percentil(ms, 0.5), Percentil(ms, 0.99));
 }
 
-// telaProntaMs conta a partir do main; "desde o exec" inclui também carregar o executável e as bibliotecas.
-void MedirJanela() {
-  if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
+// A página do piso: vazia, muda o título depois de dois quadros de animação, como a interface chama TelaPronta.
+constexpr const char* kPaginaPiso =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>piso</title></head><body><script>"
+    "requestAnimationFrame(()=>requestAnimationFrame(()=>{document.title='pronto'}))</script></body></html>";
+
+struct Medida {
+  double desdeMain = 0;  // telaProntaMs, ou o que o piso conta desde o seu main
+  double desdeExec = 0;  // visto pelo benchmark, desde o posix_spawn
+};
+
+std::vector<std::string> AmbienteJanela(const teste::PastaTemporaria& pasta, const std::string& tela) {
+  return {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
+          "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(), "XDG_CACHE_HOME=" + (pasta / "cache").string(),
+          "XDG_CONFIG_HOME=" + (pasta / "config").string(), "XDG_RUNTIME_DIR=" + (pasta / "run").string()};
+}
+
+std::optional<Medida> MedirVerbeta(const std::string& executavel, const std::string& tela) {
+  teste::PastaTemporaria pasta;
+  fs::path medida = pasta / "medida.json";
+  fs::create_directories(pasta / "run");
+  fs::permissions(pasta / "run", fs::perms::owner_all);
+  auto ambiente = AmbienteJanela(pasta, tela);
+  ambiente.insert(ambiente.end(), {"VBT_MEDIR=1", "VBT_MEDIR_DESTINO=" + medida.string()});
+  auto inicio = Relogio::now();
+  teste::Processo v(executavel, {}, ambiente);
+  auto prazo = inicio + 60s;
+  while (!fs::exists(medida) && Relogio::now() < prazo) std::this_thread::sleep_for(2ms);
+  const double exec = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
+  const std::string texto = teste::LerArquivo(medida);
+  v.Sinal(SIGTERM);
+  v.Esperar(20s);
+  auto p = texto.find(':');
+  if (p == std::string::npos) return std::nullopt;
+  return Medida{std::stod(texto.substr(p + 1)), exec};
+}
+
+std::optional<Medida> MedirPiso(const std::string& url, const std::string& tela) {
+  teste::PastaTemporaria pasta;
+  fs::create_directories(pasta / "run");
+  fs::permissions(pasta / "run", fs::perms::owner_all);
+  auto inicio = Relogio::now();
+  teste::Processo p(VERBETA_JANELA_MINIMA, {url}, AmbienteJanela(pasta, tela));
+  auto linha = p.Linha(60s);
+  const double exec = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
+  p.Sinal(SIGTERM);
+  p.Esperar(20s);
+  if (!linha) return std::nullopt;
+  return Medida{std::stod(*linha), exec};
+}
+
+// O início da janela sob Xvfb, em rodadas alternadas com o piso (GTK + WebKitGTK sem nada nosso, página vazia
+// do mesmo tipo de servidor local) e, quando dado, com um executável anterior: a máquina é ruidosa, então só
+// as figuras da mesma execução se comparam. telaProntaMs conta a partir do main (que já carrega GTK e WebKit);
+// "desde o exec" inclui carregar o executável e as bibliotecas, igual para todos.
+void MedirJanela(int rodadas, const std::string& anterior) {
+  if (std::string_view(VERBETA_JANELA_MINIMA).empty() || std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
   std::string tela;
   auto x = teste::IniciarXvfb(tela);
   if (!x) return;
-  std::vector<double> medidas, desdeExec;
-  for (int i = 0; i < 7; ++i) {
-    teste::PastaTemporaria pasta;
-    fs::path medida = pasta / "medida.json";
-    fs::create_directories(pasta / "run");
-    fs::permissions(pasta / "run", fs::perms::owner_all);
-    auto inicio = Relogio::now();
-    teste::Processo v(VERBETA_EXECUTAVEL, {},
-                      {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
-                       "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(), "XDG_CACHE_HOME=" + (pasta / "cache").string(),
-                       "XDG_CONFIG_HOME=" + (pasta / "config").string(), "XDG_RUNTIME_DIR=" + (pasta / "run").string(),
-                       "VBT_MEDIR=1", "VBT_MEDIR_DESTINO=" + medida.string()});
-    auto prazo = inicio + 60s;
-    while (!fs::exists(medida) && Relogio::now() < prazo) std::this_thread::sleep_for(2ms);
-    const double exec = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
-    const std::string texto = teste::LerArquivo(medida);
-    if (auto p = texto.find(':'); p != std::string::npos) medidas.push_back(std::stod(texto.substr(p + 1)));
-    desdeExec.push_back(exec);
-    std::printf("janela sob Xvfb, rodada %d: %s, desde o exec %.0f ms (residente da janela: %.1f MiB)\n", i + 1,
-                texto.c_str(), exec, static_cast<double>(RssKiB(v.Pid())) / 1024);
-    v.Sinal(SIGTERM);
-    v.Esperar(20s);
+  httplib::Server pagina;
+  pagina.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPaginaPiso, "text/html"); });
+  const int porta = pagina.bind_to_any_port("127.0.0.1");
+  std::jthread servidor([&pagina] { pagina.listen_after_bind(); });
+  const std::string url = "http://127.0.0.1:" + std::to_string(porta) + "/";
+
+  struct Variante {
+    std::string nome;
+    std::function<std::optional<Medida>()> medir;
+    std::vector<Medida> medidas;
+  };
+  std::vector<Variante> variantes;
+  variantes.push_back({"piso", [&] { return MedirPiso(url, tela); }, {}});
+  if (!anterior.empty()) variantes.push_back({"anterior", [&] { return MedirVerbeta(anterior, tela); }, {}});
+  variantes.push_back({"verbeta", [&] { return MedirVerbeta(VERBETA_EXECUTAVEL, tela); }, {}});
+  for (int i = 0; i < rodadas; ++i) {
+    for (auto& v : variantes) {
+      auto m = v.medir();
+      if (!m) {
+        std::printf("janela sob Xvfb, rodada %d, %s: sem medida\n", i + 1, v.nome.c_str());
+        continue;
+      }
+      v.medidas.push_back(*m);
+      std::printf("janela sob Xvfb, rodada %d, %s: desde o main %.0f ms, desde o exec %.0f ms\n", i + 1, v.nome.c_str(),
+                  m->desdeMain, m->desdeExec);
+    }
   }
-  if (!medidas.empty()) {
-    std::printf("janela: telaProntaMs mediana %.0f (min %.0f), desde o exec mediana %.0f (min %.0f)\n",
-                Percentil(medidas, 0.5), Percentil(medidas, 0), Percentil(desdeExec, 0.5), Percentil(desdeExec, 0));
+  pagina.stop();
+
+  auto mediana = [](const std::vector<Medida>& ms, double Medida::*campo) {
+    std::vector<double> v;
+    for (const auto& m : ms) v.push_back(m.*campo);
+    return v.empty() ? 0.0 : Percentil(v, 0.5);
+  };
+  const auto& piso = variantes.front().medidas;
+  for (const auto& v : variantes) {
+    const double main = mediana(v.medidas, &Medida::desdeMain), exec = mediana(v.medidas, &Medida::desdeExec);
+    std::printf("janela, %s (%zu rodadas): mediana desde o main %.0f ms, desde o exec %.0f ms", v.nome.c_str(),
+                v.medidas.size(), main, exec);
+    if (&v.medidas != &piso && !piso.empty()) {
+      std::printf("; em relação ao piso: telaProntaMs %.2fx o piso desde o exec, desde o exec %.2fx",
+                  main / mediana(piso, &Medida::desdeExec), exec / mediana(piso, &Medida::desdeExec));
+    }
+    std::printf("\n");
   }
 }
 
 }  // namespace
 }  // namespace verbeta
 
-int main() {
-  verbeta::MedirJanela();
+// bench_shell [--rodadas N] [--anterior EXECUTAVEL] [--so-janela]
+// --anterior: um verbeta de antes da mudança (com o seu verbeta-janela.so ao lado), medido nas mesmas rodadas.
+int main(int argc, char** argv) {
+  int rodadas = 7;
+  std::string anterior;
+  bool soJanela = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--rodadas" && i + 1 < argc) {
+      rodadas = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--anterior" && i + 1 < argc) {
+      anterior = argv[++i];
+    } else if (a == "--so-janela") {
+      soJanela = true;
+    } else {
+      std::fprintf(stderr, "uso: bench_shell [--rodadas N] [--anterior EXECUTAVEL] [--so-janela]\n");
+      return 2;
+    }
+  }
+  verbeta::MedirJanela(rodadas, anterior);
+  if (soJanela) return 0;
   verbeta::MedirMemoria(0);
   verbeta::MedirMemoria(1000);
   verbeta::MedirPonte();

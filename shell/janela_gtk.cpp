@@ -129,12 +129,36 @@ gboolean AoSinal(gpointer dados) {
   return G_SOURCE_CONTINUE;
 }
 
+// A interface é em português do Brasil seja qual for o idioma do usuário: datas e números da página.
+void DefinirIdioma(WebKitWebContext* contexto) {
+  const gchar* const idiomas[] = {"pt-BR", nullptr};
+  webkit_web_context_set_preferred_languages(contexto, idiomas);
+}
+
+// A ortografia em pt-BR carrega o dicionário no fio da janela (centenas de ms): só depois da tela pronta.
+gboolean LigarOrtografia(gpointer visao) {
+  WebKitWebContext* contexto = webkit_web_view_get_context(WEBKIT_WEB_VIEW(visao));
+  const gchar* const ortografia[] = {"pt_BR", nullptr};
+  webkit_web_context_set_spell_checking_languages(contexto, ortografia);
+  webkit_web_context_set_spell_checking_enabled(contexto, TRUE);
+  return G_SOURCE_REMOVE;
+}
+
+// A página chama TelaPronta pela ponte quando o primeiro estado já está na tela.
+void AoCarregarRecurso(WebKitWebView* visao, WebKitWebResource*, WebKitURIRequest* pedido, gpointer) {
+  std::string_view uri = webkit_uri_request_get_uri(pedido);
+  if (!uri.ends_with("/_ponte/TelaPronta")) return;
+  g_signal_handlers_disconnect_by_func(visao, reinterpret_cast<gpointer>(AoCarregarRecurso), nullptr);
+  g_idle_add_full(G_PRIORITY_LOW, LigarOrtografia, visao, nullptr);
+}
+
 WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
   std::string pasta = dadosVisao.string();
   WebKitWebsiteDataManager* dados = webkit_website_data_manager_new("base-data-directory", pasta.c_str(),
                                                                     "base-cache-directory", pasta.c_str(), nullptr);
   WebKitWebContext* contexto = webkit_web_context_new_with_website_data_manager(dados);
   g_object_unref(dados);
+  DefinirIdioma(contexto);
   auto* visao = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
   g_object_unref(contexto);
   WebKitSettings* ajustes = webkit_web_view_get_settings(visao);
@@ -212,6 +236,7 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   g_signal_connect(j.visao, "drag-data-received", G_CALLBACK(AoReceberArrasto), &j);
   g_signal_connect(j.visao, "drag-drop", G_CALLBACK(AoSoltar), &j);
   g_signal_connect(j.visao, "decide-policy", G_CALLBACK(AoDecidir), &j);
+  g_signal_connect(j.visao, "resource-load-started", G_CALLBACK(AoCarregarRecurso), nullptr);
   guint sinalInt = g_unix_signal_add(SIGINT, AoSinal, &j);
   guint sinalTerm = g_unix_signal_add(SIGTERM, AoSinal, &j);
 

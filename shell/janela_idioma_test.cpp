@@ -1,0 +1,53 @@
+// A janela de verdade sob Xvfb, com o usuário em inglês: a página fica em português do Brasil (idioma, datas, números).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "shell/processo_teste.h"
+#include "testes/suporte/pasta_temporaria.h"
+
+namespace verbeta {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(JanelaIdioma, PaginaEmPortuguesDoBrasilComOUsuarioEmIngles) {
+  if (!VERBETA_JANELA) GTEST_SKIP() << "Construído sem WebKitGTK: a janela não existe nesta versão.";
+  std::string tela;
+  auto xvfb = teste::IniciarXvfb(tela);
+  if (!xvfb) GTEST_SKIP() << "Não foi possível iniciar um servidor de tela (Xvfb).";
+
+  teste::PastaTemporaria pasta;
+  fs::create_directories(pasta / "run");
+  fs::permissions(pasta / "run", fs::perms::owner_all);
+  teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {},
+                         {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(),
+                          "XDG_CONFIG_HOME=" + (pasta / "config").string(), "XDG_CACHE_HOME=" + (pasta / "cache").string(),
+                          "XDG_DATA_HOME=" + (pasta / "share").string(), "XDG_RUNTIME_DIR=" + (pasta / "run").string(),
+                          "LOCALAPPDATA=" + (pasta / "dados").string(), "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(),
+                          "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8", "LANGUAGE=en_US", "VBT_SONDA=1"});
+  auto sonda = [&](const std::string& js) {
+    return janela.Escrever(js + "\n") ? janela.Linha(10s).value_or("(sem resposta)") : "(sonda fechada)";
+  };
+  std::string pagina;
+  for (int i = 0; i < 300; ++i) {
+    pagina = sonda("return location.protocol + document.readyState");
+    if (pagina == R"({"ok":true,"valor":"http:complete"})") break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(pagina, R"({"ok":true,"valor":"http:complete"})");
+
+  // O campo de data da página (dd/mm/aaaa) segue o mesmo idioma padrão que estas formatações.
+  EXPECT_EQ(sonda("return [navigator.language, new Date(2025, 2, 12).toLocaleDateString(), (1234.5).toLocaleString()]"),
+            R"({"ok":true,"valor":["pt-BR","12/03/2025","1.234,5"]})");
+
+  janela.Sinal(SIGTERM);
+  EXPECT_EQ(janela.Esperar(20s), 0);
+  xvfb->Sinal(SIGTERM);
+  xvfb->Esperar(5s);
+}
+
+}  // namespace
+}  // namespace verbeta
