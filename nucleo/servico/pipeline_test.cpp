@@ -174,7 +174,8 @@ TEST_F(PipelineTeste, DaGravacaoAoDocumentoNaPastaDoTrabalho) {
     EXPECT_NE(e.path().filename().string().rfind("audio-", 0), 0u) << e.path();
   auto pedidos = remoto_->Pedidos();
   for (const auto& p : pedidos) EXPECT_EQ(p.cabecalhos.at("Authorization"), std::string("Bearer ") + kToken) << p.caminho;
-  EXPECT_TRUE(Gravado().Limpezas.empty());
+  // A entrada sai do estado logo depois da resposta do DELETE.
+  EXPECT_TRUE(EsperarAte([&] { return Gravado().Limpezas.empty(); }));
   {
     // A exclusão remota pendente foi gravada junto com o "pronto", antes de ser feita.
     std::lock_guard trava(mu_);

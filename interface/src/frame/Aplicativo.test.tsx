@@ -150,7 +150,8 @@ describe('documento pedido de fora', () => {
     const ponte = await montarAplicativo({ abrirPendente: () => fila.shift() ?? { ok: true, valor: null } });
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Documento'));
     expect(ponte.chamadasDe('abrirDocumento')).toEqual([]);
-    expect(screen.getByRole('heading', { name: 'Audiência de instrução' })).toBeTruthy();
+    // O editor chega por importação sob demanda: o título do documento aparece quando ela termina.
+    expect(await screen.findByRole('heading', { name: 'Audiência de instrução' }, { timeout: 10_000 })).toBeTruthy();
 
     act(() => ponte.emitir('abrir-pendente', null));
     await waitFor(() => expect(ponte.chamadasDe('abrirPendente')).toHaveLength(2));
