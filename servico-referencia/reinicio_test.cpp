@@ -93,7 +93,7 @@ TEST(Reinicio, ServicoMortoComAPeca2NoMotorTerminaSemRepetirAPeca1EGuardaOEnvio)
 
   servico = IniciarServico(pasta / "servico", motor.Url(), porta, endereco);
   ASSERT_EQ(endereco, cliente.base()) << "o serviço não voltou no mesmo endereço";
-  auto t = cliente.Acompanhar(Contexto::Raiz(), {}, *id);
+  auto t = cliente.Acompanhar(Contexto::ComPrazo(Contexto::Raiz(), 120s), {}, *id);
   ASSERT_TRUE(t) << t.error().texto();
 
   // O substituto viu a peça 1 uma vez só; a peça 2 de novo, igual (o plano de cortes foi mantido).
