@@ -74,8 +74,10 @@ describe('editor na janela', () => {
       if (r.status() === 404) respostas404.push(new URL(r.url()).pathname);
     });
     tela = new TelaDocumento(amb.pagina);
-    await amb.pagina.reload();
-    await amb.pagina.waitForResponse((r) => r.url().endsWith('/_ponte/TelaPronta'));
+    // A página guarda o token só na memória: como a janela do aplicativo, recarrega pelo endereço com ele.
+    const pronta = amb.pagina.waitForResponse((r) => r.url().endsWith('/_ponte/TelaPronta'));
+    await amb.pagina.goto(amb.app.primeiraLinha.trim());
+    await pronta;
     await tela.irPara('Documento');
     await amb.pagina.getByRole('button', { name: 'Abrir documento .vbt' }).click();
     await tela.textoDaFala(1).waitFor();

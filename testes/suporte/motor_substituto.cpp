@@ -244,18 +244,21 @@ void MotorSubstituto::atender(const httplib::Request& req, httplib::Response& re
   auto autorizacao = req.get_header_value("Authorization");
   bool chaveCerta = config_.chave.empty() ? !req.has_header("Authorization") : autorizacao == "Bearer " + config_.chave;
 
+  // O pedido entra no registro ao chegar (status 0), para que se veja o que está no motor agora.
   std::optional<AcaoFalha> acao;
+  std::size_t indice = 0;
   {
     std::lock_guard trava(mu_);
     if (!acoes_.empty()) {
       acao = acoes_.front();
       acoes_.pop_front();
     }
+    indice = pedidos_.size();
+    pedidos_.push_back(p);
   }
   auto registrar = [&](int status) {
-    p.status = status;
     std::lock_guard trava(mu_);
-    pedidos_.push_back(p);
+    pedidos_[indice].status = status;
   };
 
   if (!chaveCerta) {

@@ -4,7 +4,8 @@
 // e tipo que combinam, model, language=pt, response_format=verbose_json, timestamp_granularities[] = word e
 // segment, temperature=0, prompt opcional) e a chave em Authorization; campo errado é 400 e fica anotado
 // em `problemas`. Responde uma das formas de resposta documentadas; falhas programadas (uma por pedido, na
-// ordem) vêm antes. Guarda o registro de cada pedido recebido (também em GET /_registro, em JSON).
+// ordem) vêm antes. Guarda o registro de cada pedido recebido, desde a chegada (também em GET /_registro,
+// em JSON).
 //
 // Ações de falha, em texto: "NNN" (o status com um corpo de erro), "429:S" ou "503:S" (com Retry-After: S),
 // "cortado" (200 cujo corpo para no meio), "nao_json" (200 com HTML), "lento=MS" (responde depois de MS).
@@ -64,7 +65,7 @@ struct PedidoRecebido {
   std::int64_t bytesArquivo = 0;
   std::string sha256Arquivo;
   std::vector<std::string> problemas;  // o que não seguiu a API documentada (vazio: tudo certo)
-  int status = 0;                      // o que o substituto respondeu
+  int status = 0;                      // o que o substituto respondeu; 0 enquanto ainda não respondeu
 };
 
 class MotorSubstituto {
