@@ -113,7 +113,7 @@ TEST_F(JanelaAudio, GravacoesTocamAlemDoPrimeiroMiBEDepoisDeUmSaltoA2Minutos) {
     sonda.Rodar(Clicar(&f == &formatos[0] ? "/^Abrir documento$/" : "/\\.vbt$|^Abrir outro documento$/"));
     ASSERT_TRUE(sonda.Esperar("const a = document.querySelector('audio'); return !!a && !!a.src && a.src !== '" +
                                   srcAnterior + "' && a.readyState >= 1;",
-                              15s))
+                              45s))  // com a máquina ocupada, abrir e ler a gravação já passou de 15 s
         << "o documento não abriu com a gravação: " << sonda.Tocador("document.querySelector('audio')");
     auto info = sonda.Rodar("const a = document.querySelector('audio'); return {src: a.src, duracao: a.duration};");
     srcAnterior = info["src"].GetString();
