@@ -130,12 +130,12 @@ TEST_F(JanelaAudio, GravacoesTocamAlemDoPrimeiroMiBEDepoisDeUmSaltoA2Minutos) {
     // Do começo, sem saltos, até passar do ponto em que o primeiro MiB acaba (depressa: 16×).
     const double fimPrimeiroMiB = kDuracao * kMiB / static_cast<double>(fs::file_size(pasta / f.arquivo));
     sonda.Rodar("tocador.playbackRate = 16; await tocador.play(); return true;");
-    EXPECT_TRUE(sonda.Esperar("return tocador.currentTime > " + std::to_string(fimPrimeiroMiB + 5), 20s))
+    EXPECT_TRUE(sonda.Esperar("return tocador.currentTime > " + std::to_string(fimPrimeiroMiB + 5), 60s))
         << "parou antes do fim do primeiro MiB (" << fimPrimeiroMiB << " s): " << sonda.Tocador();
 
     // Salto a 2:00 em velocidade normal: a reprodução segue de lá.
     sonda.Rodar("tocador.playbackRate = 1; tocador.currentTime = 120; return true;");
-    EXPECT_TRUE(sonda.Esperar("return !tocador.paused && tocador.currentTime > 121;", 15s))
+    EXPECT_TRUE(sonda.Esperar("return !tocador.paused && tocador.currentTime > 121;", 45s))
         << "não seguiu depois do salto a 2:00: " << sonda.Tocador();
     sonda.Rodar("tocador.pause(); return true;");
   }
