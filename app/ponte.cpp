@@ -38,20 +38,39 @@ Resultado<void> LerArgumentos(std::string_view metodo, std::string_view corpo, s
   return {};
 }
 
-using Valor = Resultado<std::string>;  // o resultado já em JSON
+// A resposta inteira de sucesso, {"ok":true,"valor":<resultado>}: um resultado grande (um documento de dezenas
+// de MiB) é gravado já dentro dela, sem outra cópia do texto para embrulhá-lo.
+using Valor = Resultado<std::string>;
 
-std::string Nulo() { return "null"; }
+constexpr std::string_view kInicioOk = R"({"ok":true,"valor":)";
 
-std::string TextoJson(std::string_view texto) {
+Valor Ok(std::string_view valor) {
+  std::string r;
+  r.reserve(kInicioOk.size() + valor.size() + 1);
+  r += kInicioOk;
+  r += valor;
+  r += '}';
+  return r;
+}
+
+Valor Nulo() { return Ok("null"); }
+
+Valor TextoJson(std::string_view texto) {
   std::string s;
   json::EscreverTexto(s, texto);
-  return s;
+  return Ok(s);
 }
 
 template <class Gravar>
-Valor Gravado(Gravar gravar) {
+Valor Gravado(Gravar gravar, std::size_t reserva = 0) {
   EscritorJson e;
+  e.Reservar(reserva);
+  e.InicioObjeto();
+  e.Membro("ok");
+  e.Booleano(true);
+  e.Membro("valor");
   gravar(e);
+  e.FimObjeto();
   return e.Terminar();
 }
 
@@ -77,16 +96,19 @@ Valor Texto(const Resultado<std::string>& r) {
 Valor Aberto(const Resultado<std::optional<DocumentoAberto>>& r) {
   if (!r) return Falha(r.error());
   if (!*r) return Nulo();
-  return Gravado([&](EscritorJson& e) {
-    e.InicioObjeto();
-    e.Membro("documento");
-    Escrever(e, (*r)->documento);
-    if (!(*r)->audioUrl.empty()) {
-      e.Membro("audioUrl");
-      e.Texto((*r)->audioUrl);
-    }
-    e.FimObjeto();
-  });
+  // Reservado de uma vez: crescer aos poucos copiaria o texto a cada dobra.
+  return Gravado(
+      [&](EscritorJson& e) {
+        e.InicioObjeto();
+        e.Membro("documento");
+        Escrever(e, (*r)->documento);
+        if (!(*r)->audioUrl.empty()) {
+          e.Membro("audioUrl");
+          e.Texto((*r)->audioUrl);
+        }
+        e.FimObjeto();
+      },
+      TamanhoEstimado((*r)->documento) + 256);
 }
 
 using Metodo = std::function<Valor(App&, std::string_view corpo)>;
@@ -174,7 +196,7 @@ std::string ChamarPonte(App& app, std::string_view metodo, std::string_view corp
   auto it = tabela.find(metodo);
   Valor valor = it == tabela.end() ? Valor(Falha("Método desconhecido: " + std::string(metodo) + "."))
                                    : it->second(app, corpo);
-  if (valor) return "{\"ok\":true,\"valor\":" + *valor + "}";
+  if (valor) return std::move(*valor);
   std::string resposta = "{\"ok\":false,\"mensagem\":";
   json::EscreverTexto(resposta, valor.error().texto());
   resposta += "}";

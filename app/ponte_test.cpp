@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/falsos_teste.h"
+#include "nucleo/documento/documento_json.h"
+#include "nucleo/documento/repositorio.h"
+#include "testes/suporte/documentos.h"
 
 namespace verbeta {
 namespace {
@@ -41,6 +44,25 @@ TEST(Ponte, ResultadosNoFormatoDaResposta) {
   EXPECT_EQ(dialogo.titulo, "Escolher gravações");
   EXPECT_EQ(dialogo.filtros.at(0).nome, "Áudio e vídeo");
   EXPECT_EQ(dialogo.filtros.at(0).padroes.size(), 13u);
+}
+
+// O documento aberto vai embrulhado na resposta na forma compacta, byte a byte a mesma de antes, com ou
+// sem falas (a reserva da saída parte do tamanho estimado delas).
+TEST(Ponte, DocumentoAbertoNaRespostaExata) {
+  teste::AppDeTeste t;
+  Documento cheio = teste::DocumentoValido();
+  Documento vazio = cheio;
+  vazio.ID = "doc_vazio";
+  vazio.Segmentos->clear();
+  for (const Documento& d : {cheio, vazio}) {
+    ASSERT_TRUE(Repositorio(t.pasta / "docs").Salvar("", d));
+    t.anfitriao.dialogos.respostas.push_back(std::vector<std::string>{(t.pasta / "docs" / (d.ID + ".vbt")).string()});
+    json::EscritorJson e;
+    Escrever(e, d);
+    EXPECT_EQ(ChamarPonte(*t.app, "AbrirDocumento", R"([""])"),
+              R"({"ok":true,"valor":{"documento":)" + *e.Terminar() + "}}")
+        << d.ID;
+  }
 }
 
 }  // namespace
