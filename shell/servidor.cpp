@@ -276,7 +276,9 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
     std::string resposta = ChamarPonte(app_, req.matches[1].str(), req.body);
     std::string().swap(const_cast<Request&>(req).body);  // uma exportação pode ter dezenas de MiB
     res.set_header("Cache-Control", "no-store");
-    res.set_content(std::move(resposta), "application/json");
+    // O set_content do httplib copia o texto (um documento aberto tem dezenas de MiB): o corpo é movido.
+    res.body = std::move(resposta);
+    res.set_header("Content-Type", "application/json");
   });
   svr.Get("/_eventos", [this](const Request&, Response& res) {
     auto fluxo = eventos_.Conectar();
