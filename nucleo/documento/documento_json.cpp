@@ -183,6 +183,7 @@ Destino DestinoDe(NovoTrabalho& t) {
   });
 }
 
+// Uma estimativa generosa do tamanho do arquivo, para a saída crescer uma vez só.
 std::size_t TamanhoEstimado(const Documento& d) {
   std::size_t total = 4096;
   if (d.Segmentos)

@@ -16,8 +16,6 @@ namespace verbeta {
 
 // O arquivo de documento: indentado com dois espaços, sem quebra de linha final.
 Resultado<std::string> CodificarDocumento(const Documento& documento);
-// Uma estimativa generosa do texto gravado (indentado ou não), para reservar a saída de uma vez.
-std::size_t TamanhoEstimado(const Documento& d);
 // Decodifica o primeiro valor JSON; o erro é o do decodificador (quem chama escolhe a mensagem).
 Resultado<Documento> DecodificarDocumento(std::string_view texto);
 Resultado<Documento> DecodificarDocumento(int fd);
