@@ -39,7 +39,7 @@ Resultado<void> LerArgumentos(std::string_view metodo, std::string_view corpo, s
   return {};
 }
 
-// A resposta de sucesso, {"ok":true,"valor":<resultado>}, montada de uma vez.
+// A resposta de sucesso, {"ok":true,"valor":<resultado>}: pronta num texto ou escrita em partes.
 using Valor = Resultado<RespostaPonte>;
 
 constexpr std::string_view kInicioOk = R"({"ok":true,"valor":)";
