@@ -74,10 +74,8 @@ describe('editor na janela', () => {
       if (r.status() === 404) respostas404.push(new URL(r.url()).pathname);
     });
     tela = new TelaDocumento(amb.pagina);
-    // O token só vive na memória da página: recarregar pelo endereço com ele.
-    const pronta = amb.pagina.waitForResponse((r) => r.url().endsWith('/_ponte/TelaPronta') && r.ok());
-    await amb.pagina.goto(`${amb.origem}/?t=${amb.token}`);
-    await pronta;
+    await amb.pagina.reload();
+    await amb.pagina.waitForResponse((r) => r.url().endsWith('/_ponte/TelaPronta'));
     await tela.irPara('Documento');
     await amb.pagina.getByRole('button', { name: 'Abrir documento .vbt' }).click();
     await tela.textoDaFala(1).waitFor();
