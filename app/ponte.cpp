@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "nucleo/documento/documento_json.h"
 #include "nucleo/json/escritor.h"
@@ -38,21 +39,47 @@ Resultado<void> LerArgumentos(std::string_view metodo, std::string_view corpo, s
   return {};
 }
 
-using Valor = Resultado<std::string>;  // o resultado já em JSON
+// A resposta de sucesso, {"ok":true,"valor":<resultado>}: pronta num texto ou escrita em partes.
+using Valor = Resultado<RespostaPonte>;
 
-std::string Nulo() { return "null"; }
+constexpr std::string_view kInicioOk = R"({"ok":true,"valor":)";
+// Tamanho de cada parte de uma resposta escrita aos poucos.
+constexpr std::size_t kParte = 256 << 10;
 
-std::string TextoJson(std::string_view texto) {
+Valor Ok(std::string_view valor) {
+  RespostaPonte r;
+  r.texto.reserve(kInicioOk.size() + valor.size() + 1);
+  r.texto += kInicioOk;
+  r.texto += valor;
+  r.texto += '}';
+  return r;
+}
+
+Valor Nulo() { return Ok("null"); }
+
+Valor TextoJson(std::string_view texto) {
   std::string s;
   json::EscreverTexto(s, texto);
-  return s;
+  return Ok(s);
+}
+
+template <class Gravar>
+void GravarResposta(EscritorJson& e, Gravar gravar) {
+  e.InicioObjeto();
+  e.Membro("ok");
+  e.Booleano(true);
+  e.Membro("valor");
+  gravar(e);
+  e.FimObjeto();
 }
 
 template <class Gravar>
 Valor Gravado(Gravar gravar) {
   EscritorJson e;
-  gravar(e);
-  return e.Terminar();
+  GravarResposta(e, gravar);
+  auto texto = e.Terminar();
+  if (!texto) return Falha(texto.error());
+  return RespostaPonte{std::move(*texto), {}};
 }
 
 Valor ListaSelecionados(const Resultado<std::vector<ArquivoSelecionado>>& r) {
@@ -74,19 +101,30 @@ Valor Texto(const Resultado<std::string>& r) {
   return TextoJson(*r);
 }
 
-Valor Aberto(const Resultado<std::optional<DocumentoAberto>>& r) {
+// Um documento aberto tem dezenas de MiB: a resposta é gravada em partes, cada uma escrita assim que fica
+// pronta (a transferência anda junto com a gravação) e sem o texto inteiro na memória.
+Valor Aberto(Resultado<std::optional<DocumentoAberto>> r) {
   if (!r) return Falha(r.error());
   if (!*r) return Nulo();
-  return Gravado([&](EscritorJson& e) {
-    e.InicioObjeto();
-    e.Membro("documento");
-    Escrever(e, (*r)->documento);
-    if (!(*r)->audioUrl.empty()) {
-      e.Membro("audioUrl");
-      e.Texto((*r)->audioUrl);
-    }
-    e.FimObjeto();
-  });
+  auto aberto = std::make_shared<const DocumentoAberto>(std::move(**r));
+  RespostaPonte resposta;
+  resposta.emPartes = [aberto](const EscritaPonte& escrever) {
+    EscritorJson e;
+    e.EscoarEm(kParte, escrever);
+    GravarResposta(e, [&](EscritorJson& e) {
+      e.InicioObjeto();
+      e.Membro("documento");
+      Escrever(e, aberto->documento);
+      if (!aberto->audioUrl.empty()) {
+        e.Membro("audioUrl");
+        e.Texto(aberto->audioUrl);
+      }
+      e.FimObjeto();
+    });
+    auto resto = e.Terminar();  // um documento lido e validado não tem número sem forma JSON
+    return e.Escoou() && resto && escrever(*resto);
+  };
+  return resposta;
 }
 
 using Metodo = std::function<Valor(App&, std::string_view corpo)>;
@@ -169,16 +207,28 @@ const std::map<std::string, Metodo, std::less<>>& Tabela() {
 
 }  // namespace
 
-std::string ChamarPonte(App& app, std::string_view metodo, std::string_view corpo) {
+RespostaPonte ResponderPonte(App& app, std::string_view metodo, std::string_view corpo) {
   const auto& tabela = Tabela();
   auto it = tabela.find(metodo);
   Valor valor = it == tabela.end() ? Valor(Falha("Método desconhecido: " + std::string(metodo) + "."))
                                    : it->second(app, corpo);
-  if (valor) return "{\"ok\":true,\"valor\":" + *valor + "}";
-  std::string resposta = "{\"ok\":false,\"mensagem\":";
-  json::EscreverTexto(resposta, valor.error().texto());
-  resposta += "}";
+  if (valor) return std::move(*valor);
+  RespostaPonte resposta;
+  resposta.texto = "{\"ok\":false,\"mensagem\":";
+  json::EscreverTexto(resposta.texto, valor.error().texto());
+  resposta.texto += "}";
   return resposta;
+}
+
+std::string ChamarPonte(App& app, std::string_view metodo, std::string_view corpo) {
+  RespostaPonte r = ResponderPonte(app, metodo, corpo);
+  if (r.emPartes) {
+    r.emPartes([&](std::string_view parte) {
+      r.texto += parte;
+      return true;
+    });
+  }
+  return std::move(r.texto);
 }
 
 }  // namespace verbeta

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/falsos_teste.h"
+#include "nucleo/documento/documento_json.h"
+#include "nucleo/documento/repositorio.h"
+#include "testes/suporte/documentos.h"
 
 namespace verbeta {
 namespace {
@@ -41,6 +44,26 @@ TEST(Ponte, ResultadosNoFormatoDaResposta) {
   EXPECT_EQ(dialogo.titulo, "Escolher gravações");
   EXPECT_EQ(dialogo.filtros.at(0).nome, "Áudio e vídeo");
   EXPECT_EQ(dialogo.filtros.at(0).padroes.size(), 13u);
+}
+
+// O documento aberto vai embrulhado na resposta na forma compacta, byte a byte a mesma de antes: sem falas,
+// pequeno, e grande o bastante para ser escrito em muitas partes.
+TEST(Ponte, DocumentoAbertoNaRespostaExata) {
+  teste::AppDeTeste t;
+  Documento vazio = teste::DocumentoValido();
+  vazio.ID = "doc_vazio";
+  vazio.Segmentos->clear();
+  Documento grande = teste::DocumentoGrande(3000);
+  grande.ID = "doc_grande";
+  for (const Documento& d : {teste::DocumentoValido(), vazio, grande}) {
+    ASSERT_TRUE(Repositorio(t.pasta / "docs").Salvar("", d));
+    t.anfitriao.dialogos.respostas.push_back(std::vector<std::string>{(t.pasta / "docs" / (d.ID + ".vbt")).string()});
+    json::EscritorJson e;
+    Escrever(e, d);
+    std::string esperado = R"({"ok":true,"valor":{"documento":)" + *e.Terminar() + "}}";
+    EXPECT_EQ(ChamarPonte(*t.app, "AbrirDocumento", R"([""])"), esperado) << d.ID;
+    if (d.ID == grande.ID) EXPECT_GT(esperado.size(), 1u << 20);
+  }
 }
 
 }  // namespace

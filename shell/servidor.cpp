@@ -273,10 +273,24 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
     res.set_content(js.data(), js.size(), "text/javascript; charset=utf-8");
   });
   svr.Post("/_ponte/([A-Za-z]+)", [this](const Request& req, Response& res) {
-    std::string resposta = ChamarPonte(app_, req.matches[1].str(), req.body);
+    RespostaPonte resposta = ResponderPonte(app_, req.matches[1].str(), req.body);
     std::string().swap(const_cast<Request&>(req).body);  // uma exportação pode ter dezenas de MiB
     res.set_header("Cache-Control", "no-store");
-    res.set_content(std::move(resposta), "application/json");
+    if (resposta.emPartes) {
+      // Em partes (chunked), escritas enquanto a resposta é gravada.
+      res.set_chunked_content_provider(
+          "application/json", [emPartes = std::move(resposta.emPartes)](std::size_t, httplib::DataSink& sink) {
+            if (!emPartes([&sink](std::string_view parte) { return sink.write(parte.data(), parte.size()); })) {
+              return false;  // o cliente sumiu: a conexão é cortada
+            }
+            sink.done();
+            return true;
+          });
+      return;
+    }
+    // O set_content do httplib copia o texto: o corpo é movido.
+    res.body = std::move(resposta.texto);
+    res.set_header("Content-Type", "application/json");
   });
   svr.Get("/_eventos", [this](const Request&, Response& res) {
     auto fluxo = eventos_.Conectar();

@@ -12,8 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "nucleo/documento/documento_json.h"
+#include "nucleo/documento/repositorio.h"
 #include "shell/embutidos.h"
 #include "shell/servidor_teste.h"
+#include "testes/suporte/documentos.h"
 
 namespace verbeta {
 namespace {
@@ -155,6 +158,32 @@ TEST(Servidor, PonteRespondeJsonEmCadaChamada) {
   r = c.Post("/_ponte/TelaPronta", "[]", "application/json");
   EXPECT_EQ(r->body, R"({"ok":true,"valor":null})");
   EXPECT_TRUE(s.t.app->antesFechar());
+}
+
+// Um documento aberto sai em partes, sem compressão mesmo a quem aceita gzip, inteiro e igual ao da ponte; a
+// conexão segue boa para a chamada seguinte.
+TEST(Servidor, DocumentoAbertoChegaInteiroSemCompressao) {
+  teste::ServidorDeTeste s;
+  Documento d = teste::DocumentoGrande(3000);
+  ASSERT_TRUE(Repositorio(s.t.pasta / "docs").Salvar("", d));
+  s.t.anfitriao.dialogos.respostas.push_back(std::vector<std::string>{(s.t.pasta / "docs" / (d.ID + ".vbt")).string()});
+  json::EscritorJson e;
+  Escrever(e, d);
+  auto c = s.Cliente();
+  httplib::Request req;
+  req.method = "POST";
+  req.path = "/_ponte/AbrirDocumento";
+  req.headers = {{"Accept-Encoding", "gzip, deflate"}, {"Content-Type", "application/json"}};
+  req.body = R"([""])";
+  auto r = c.send(req);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  EXPECT_FALSE(r->has_header("Content-Encoding"));
+  EXPECT_EQ(r->body, R"({"ok":true,"valor":{"documento":)" + *e.Terminar() + "}}");
+  r = c.Post("/_ponte/TelaPronta", "[]", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, R"({"ok":true,"valor":null})");
 }
 
 // Um leitor de eventos que não lê: socket cru com buffer de recepção mínimo.

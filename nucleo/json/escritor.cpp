@@ -94,7 +94,17 @@ void EscritorJson::novaLinha(std::size_t nivel) {
   saida_.append(2 * nivel, ' ');
 }
 
+void EscritorJson::EscoarEm(std::size_t limite, std::function<bool(std::string_view)> escoar) {
+  limite_ = limite;
+  escoar_ = std::move(escoar);
+  saida_.reserve(limite + limite / 4);
+}
+
 void EscritorJson::antesDeValor() {
+  if (escoar_ && saida_.size() >= limite_) {
+    if (escoou_ && !escoar_(saida_)) escoou_ = false;
+    saida_.clear();
+  }
   if (aposMembro_) {
     aposMembro_ = false;
     return;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ class EscritorJson {
   // Reserva espaço para a saída esperada, evitando cópias ao crescer em textos grandes.
   void Reservar(std::size_t bytes) { saida_.reserve(bytes); }
 
+  // Saída em partes: passados `limite` bytes, o texto acumulado vai para `escoar` (na ordem) e o espaço é
+  // reaproveitado; Terminar() devolve só o que sobrou. Depois de `escoar` responder false, nada mais vai
+  // para ele (e Escoou() diz false).
+  void EscoarEm(std::size_t limite, std::function<bool(std::string_view)> escoar);
+  bool Escoou() const { return escoou_; }
+
   // O texto gravado, ou o erro de um número sem forma JSON.
   Resultado<std::string> Terminar();
 
@@ -58,6 +65,9 @@ class EscritorJson {
   bool numeroInvalido_ = false;
   std::vector<std::size_t> contagens_;  // elementos já escritos em cada contêiner aberto
   std::string saida_;
+  std::size_t limite_ = 0;
+  std::function<bool(std::string_view)> escoar_;
+  bool escoou_ = true;
 };
 
 // Acrescenta o número na forma das regras; false para NaN e infinito.

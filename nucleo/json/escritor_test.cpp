@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace verbeta::json {
 namespace {
@@ -106,6 +107,46 @@ TEST(EscritorJson, CompactoEErroDeNumeroInvalido) {
   ruim.Real(std::nan(""));
   ruim.FimLista();
   EXPECT_FALSE(ruim.Terminar().has_value());
+}
+
+// Em partes, indentado ou não: as partes e o resto formam o mesmo texto; quem para de receber não recebe mais.
+TEST(EscritorJson, EmPartesFormaOMesmoTextoEParaQuandoORecebedorFalha) {
+  auto gravar = [](EscritorJson& e) {
+    e.InicioLista();
+    for (int i = 0; i < 200; ++i) {
+      e.InicioObjeto();
+      e.Membro("t");
+      e.Texto("palavra " + std::to_string(i));
+      e.Membro("inicio");
+      e.Real(i * 0.4);
+      e.FimObjeto();
+    }
+    e.FimLista();
+  };
+  for (bool indentado : {false, true}) {
+    EscritorJson inteiro(indentado);
+    gravar(inteiro);
+    EscritorJson partes(indentado);
+    std::string junto;
+    int chamadas = 0;
+    partes.EscoarEm(64, [&](std::string_view p) {
+      ++chamadas;
+      junto += p;
+      return true;
+    });
+    gravar(partes);
+    junto += *partes.Terminar();
+    EXPECT_EQ(junto, *inteiro.Terminar()) << indentado;
+    EXPECT_GT(chamadas, 10);
+    EXPECT_TRUE(partes.Escoou());
+  }
+
+  EscritorJson falha;
+  int chamadas = 0;
+  falha.EscoarEm(64, [&](std::string_view) { return ++chamadas < 2; });
+  gravar(falha);
+  EXPECT_EQ(chamadas, 2);
+  EXPECT_FALSE(falha.Escoou());
 }
 
 }  // namespace

@@ -252,8 +252,10 @@ async function medir(build: string): Promise<Resultado> {
     const r: Resultado = { abertura: [], parse: NaN, tamanhoMiB: NaN, teclas: [], desfazer: [], salvamentos: [], busca: [], rolagem: [] };
     for (let i = 0; i < ABERTURAS; i++) {
       if (i > 0) {
-        await pagina.reload();
-        await pagina.waitForResponse((x) => x.url().endsWith('/_ponte/TelaPronta'));
+        // O token só vive na memória da página: recarregar pelo endereço com ele, como o usuário faria.
+        const pronta = pagina.waitForResponse((x) => x.url().endsWith('/_ponte/TelaPronta') && x.ok());
+        await pagina.goto(`${amb.origem}/?t=${amb.token}`);
+        await pronta;
       }
       const resposta = pagina.waitForResponse((x) => x.url().endsWith('/_ponte/AbrirDocumento'));
       r.abertura.push(await abrir(pagina));
