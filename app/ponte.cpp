@@ -109,9 +109,9 @@ Valor Aberto(Resultado<std::optional<DocumentoAberto>> r) {
   auto aberto = std::make_shared<const DocumentoAberto>(std::move(**r));
   RespostaPonte resposta;
   resposta.emPartes = [aberto](const EscritaPonte& escrever) {
-    EscritorJson e;
-    e.EscoarEm(kParte, escrever);
-    GravarResposta(e, [&](EscritorJson& e) {
+    EscritorJson saida;
+    saida.EscoarEm(kParte, escrever);
+    GravarResposta(saida, [&](EscritorJson& e) {
       e.InicioObjeto();
       e.Membro("documento");
       Escrever(e, aberto->documento);
@@ -121,8 +121,8 @@ Valor Aberto(Resultado<std::optional<DocumentoAberto>> r) {
       }
       e.FimObjeto();
     });
-    auto resto = e.Terminar();  // um documento lido e validado não tem número sem forma JSON
-    return e.Escoou() && resto && escrever(*resto);
+    auto resto = saida.Terminar();  // um documento lido e validado não tem número sem forma JSON
+    return saida.Escoou() && resto && escrever(*resto);
   };
   return resposta;
 }

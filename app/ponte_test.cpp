@@ -62,7 +62,9 @@ TEST(Ponte, DocumentoAbertoNaRespostaExata) {
     Escrever(e, d);
     std::string esperado = R"({"ok":true,"valor":{"documento":)" + *e.Terminar() + "}}";
     EXPECT_EQ(ChamarPonte(*t.app, "AbrirDocumento", R"([""])"), esperado) << d.ID;
-    if (d.ID == grande.ID) EXPECT_GT(esperado.size(), 1u << 20);
+    if (d.ID == grande.ID) {
+      EXPECT_GT(esperado.size(), 1u << 20);
+    }
   }
 }
 
