@@ -116,22 +116,22 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
   const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca), [falas, busca]);
   const conferidas = useMemo(() => falas.reduce((total, f) => total + (f.conferido === true ? 1 : 0), 0), [falas]);
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
-  const mostrada = ocorrencias.length === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.length - 1);
+  const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
 
   const mudarBusca = (texto: string) => {
     setBusca(texto);
     setOcorrenciaAtual(0);
-    const primeira = buscarOcorrencias(falas, texto)[0];
+    const primeira = buscarOcorrencias(falas, texto).ocorrencia(0);
     if (!primeira) return;
     selecionar(falas[primeira.indice]?.id ?? '');
     listaRef.current?.irPara(primeira.indice);
   };
 
   const irParaOcorrencia = (passo: number) => {
-    const total = ocorrencias.length;
+    const total = ocorrencias.total;
     if (total === 0) return;
     const nova = (mostrada + passo + total) % total;
-    const ocorrencia = ocorrencias[nova];
+    const ocorrencia = ocorrencias.ocorrencia(nova);
     if (!ocorrencia) return;
     setOcorrenciaAtual(nova);
     selecionar(falas[ocorrencia.indice]?.id ?? '');
@@ -194,7 +194,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
   };
 
   const statusBusca =
-    busca === '' ? '' : ocorrencias.length === 0 ? 'Nenhuma ocorrência' : `${formatarNumero(mostrada + 1)} de ${formatarNumero(ocorrencias.length)} ocorrências`;
+    busca === '' ? '' : ocorrencias.total === 0 ? 'Nenhuma ocorrência' : `${formatarNumero(mostrada + 1)} de ${formatarNumero(ocorrencias.total)} ocorrências`;
   const doc = historico.presente;
   return (
     <section ref={raizRef} className="editor" aria-label="Editor de degravação" onKeyDown={aoTeclar}>
@@ -249,7 +249,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
             type="button"
             className="editor-botao"
             aria-label="Ocorrência anterior"
-            disabled={ocorrencias.length === 0}
+            disabled={ocorrencias.total === 0}
             onClick={() => irParaOcorrencia(-1)}
           >
             ↑
@@ -258,7 +258,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
             type="button"
             className="editor-botao"
             aria-label="Próxima ocorrência"
-            disabled={ocorrencias.length === 0}
+            disabled={ocorrencias.total === 0}
             onClick={() => irParaOcorrencia(1)}
           >
             ↓

@@ -4,6 +4,7 @@ import type { Falante, Segmento } from '../comum/tipos';
 import type { AcaoEdicao } from './acaoEdicao';
 import { corFalante } from './cores';
 import { controlesFocaveis, type IrParaLinha } from './focaveis';
+import type { MedidasEmLote } from './medidasEmLote';
 import { RealceBusca } from './RealceBusca';
 import { comandoDaLinha } from './teclas';
 import { formatarNumero, formatarTempo } from './tempo';
@@ -19,20 +20,15 @@ export interface PropsLinhaFala {
   selecionada: boolean;
   busca: string;
   medir: (indice: number, altura: number) => void;
+  medidas: MedidasEmLote;
   irPara: IrParaLinha;
   despachar: (acao: AcaoEdicao) => void;
   selecionar: (id: string) => void;
   tocarEm: (segundos: number) => void;
 }
 
-function ajustarAltura(caixa: HTMLTextAreaElement) {
-  // Cresce com o conteúdo; o mínimo e o teto de 10 linhas ficam no CSS.
-  caixa.style.height = 'auto';
-  caixa.style.height = `${caixa.scrollHeight + caixa.offsetHeight - caixa.clientHeight}px`;
-}
-
 export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
-  const { fala, falantes, indice, total, ativa, selecionada, busca, medir, irPara, despachar, selecionar, tocarEm } =
+  const { fala, falantes, indice, total, ativa, selecionada, busca, medir, medidas, irPara, despachar, selecionar, tocarEm } =
     props;
   const raizRef = useRef<HTMLDivElement>(null);
   const caixaRef = useRef<HTMLTextAreaElement>(null);
@@ -46,15 +42,16 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const tempo = `[${formatarTempo(fala.inicio)}]`;
   const ultima = indice === total - 1;
 
+  // A altura da caixa só depende do texto: a busca não a muda.
   useLayoutEffect(() => {
-    if (caixaRef.current) ajustarAltura(caixaRef.current);
-  }, [fala.texto, busca]);
+    if (caixaRef.current) medidas.ajustar(caixaRef.current);
+  }, [fala.texto, medidas]);
 
   // Informa a altura ao montar, quando a posição ou o índice de alturas mudam, e a cada redimensionamento.
   useLayoutEffect(() => {
     const raiz = raizRef.current;
     if (!raiz) return;
-    medir(indice, raiz.getBoundingClientRect().height);
+    medidas.medir(raiz, indice);
     if (typeof ResizeObserver === 'undefined') return;
     // A primeira observação repete a medida: na montagem da lista o elemento dela ainda não existia.
     let ultimaAltura = Number.NaN;
@@ -66,7 +63,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
     });
     observador.observe(raiz);
     return () => observador.disconnect();
-  }, [indice, medir]);
+  }, [indice, medir, medidas]);
 
   const lembrarCursor = () => {
     cursor.current = caixaRef.current?.selectionStart ?? 0;

@@ -15,6 +15,7 @@ import type { AcaoEdicao } from './acaoEdicao';
 import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './focaveis';
 import { IndiceAlturas } from './indiceAlturas';
 import { LinhaFala } from './LinhaFala';
+import { MedidasEmLote } from './medidasEmLote';
 
 // Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
 // para que uma rolagem rápida não mostre área vazia, qualquer que seja a altura das falas. No sentido
@@ -132,6 +133,12 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
     [indice],
   );
 
+  // Depois das linhas (os efeitos delas rodam antes dos da lista), todas as medidas do desenho de uma vez.
+  const medidasRef = useRef<MedidasEmLote | null>(null);
+  if (medidasRef.current === null) medidasRef.current = new MedidasEmLote();
+  const medidas = medidasRef.current;
+  useLayoutEffect(() => medidas.aplicar(medir));
+
   const trazerParaVista = useCallback((linha: number) => {
     const indiceAtual = indiceRef.current;
     if (!indiceAtual) return;
@@ -212,6 +219,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
                 selecionada={fala.id === selecionadaId}
                 busca={busca}
                 medir={medir}
+                medidas={medidas}
                 irPara={irPara}
                 despachar={despachar}
                 selecionar={selecionar}

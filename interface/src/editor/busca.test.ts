@@ -1,6 +1,6 @@
 // Busca: caixa-baixa pt-BR, ocorrências sem sobreposição, realce e reaproveitamento entre edições.
 import { describe, expect, it, vi } from 'vitest';
-import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados } from './busca';
+import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados, type ResultadoBusca } from './busca';
 import { fala } from './documentoDeTeste';
 
 describe('ocorrenciasNoTexto', () => {
@@ -17,21 +17,37 @@ describe('ocorrenciasNoTexto', () => {
 });
 
 describe('buscarOcorrencias', () => {
+  const todas = (r: ResultadoBusca) => Array.from({ length: r.total }, (_, k) => r.ocorrencia(k));
+
   it('percorre as falas em ordem e refaz só a fala editada', () => {
     const falas = [fala('a', 'Dia bom'), fala('b', 'sem nada'), fala('c', 'bom dia, bom')];
-    expect(buscarOcorrencias(falas, 'BOM')).toEqual([
+    const bom = buscarOcorrencias(falas, 'BOM');
+    expect(todas(bom)).toEqual([
       { indice: 0, inicio: 4, fim: 7 },
       { indice: 2, inicio: 0, fim: 3 },
       { indice: 2, inicio: 9, fim: 12 },
     ]);
+    expect([bom.ocorrencia(-1), bom.ocorrencia(3)]).toEqual([undefined, undefined]);
     const editadas = [falas[0]!, { ...falas[1]!, texto: 'bom' }, falas[2]!];
-    expect(buscarOcorrencias(editadas, 'BOM').map((o) => o.indice)).toEqual([0, 1, 2, 2]);
-    expect(buscarOcorrencias(editadas, 'dia').map((o) => o.indice)).toEqual([0, 2]);
+    expect(todas(buscarOcorrencias(editadas, 'BOM')).map((o) => o?.indice)).toEqual([0, 1, 2, 2]);
+    expect(todas(buscarOcorrencias(editadas, 'dia')).map((o) => o?.indice)).toEqual([0, 2]);
+  });
+
+  it('ao estender, apagar ou trocar a busca dá o mesmo que uma busca nova', () => {
+    const falas = [fala('a', 'Réu e ré'), fala('b', 'rede'), fala('c', 'o réu'), fala('d', 'RÉU réu réu')];
+    const sequencia = ['r', 'ré', 'réu', 'ré', 'e', 'é', 'réu ', 'RÉU', 'réu r'];
+    for (const busca of sequencia) {
+      const digitada = todas(buscarOcorrencias(falas, busca));
+      const nova = todas(buscarOcorrencias([...falas], busca));
+      expect(digitada, busca).toEqual(nova);
+    }
+    expect(buscarOcorrencias(falas, 'réu').total).toBe(5);
+    expect(buscarOcorrencias(falas, '').total).toBe(0);
   });
 
   it('converte cada fala para caixa-baixa uma vez só, qualquer que seja a busca digitada', () => {
     const falas = Array.from({ length: 50 }, (_, i) => fala(`s${i}`, `Fala ${i} do Réu`));
-    const espiao = vi.spyOn(String.prototype, 'toLocaleLowerCase');
+    const espiao = vi.spyOn(String.prototype, 'toLowerCase');
     try {
       for (const busca of ['r', 'ré', 'réu', 'ré', 'réu']) buscarOcorrencias(falas, busca);
       buscarOcorrencias(falas, 'réu');
@@ -40,7 +56,7 @@ describe('buscarOcorrencias', () => {
     } finally {
       espiao.mockRestore();
     }
-    expect(buscarOcorrencias(falas, 'RÉU')).toHaveLength(50);
+    expect(buscarOcorrencias(falas, 'RÉU').total).toBe(50);
   });
 });
 

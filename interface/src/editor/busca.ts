@@ -7,14 +7,22 @@ export interface Ocorrencia {
   fim: number;
 }
 
+// No português a caixa-baixa não depende do idioma (só turco, azeri e lituano têm regras próprias):
+// toLowerCase dá o mesmo texto que toLocaleLowerCase('pt-BR'), sem passar pelas tabelas de idioma.
 export function minusculas(texto: string): string {
-  return texto.toLocaleLowerCase('pt-BR');
+  return texto.toLowerCase();
 }
 
 function inicios(palheiro: string, agulha: string): number[] {
   const achados: number[] = [];
   for (let i = palheiro.indexOf(agulha); i !== -1; i = palheiro.indexOf(agulha, i + agulha.length)) achados.push(i);
   return achados;
+}
+
+function contar(palheiro: string, agulha: string): number {
+  let n = 0;
+  for (let i = palheiro.indexOf(agulha); i !== -1; i = palheiro.indexOf(agulha, i + agulha.length)) n++;
+  return n;
 }
 
 // Inícios das ocorrências em `texto`; a próxima procura começa onde a anterior terminou.
@@ -36,22 +44,77 @@ function textoMinusculo(fala: Segmento): string {
   return texto;
 }
 
-// A tela pede as ocorrências mais de uma vez por mudança (a lista e o salto para a primeira):
-// a última resposta fica guardada.
-let ultima: { falas: readonly Segmento[]; busca: string; ocorrencias: Ocorrencia[] } | null = null;
+/** As ocorrências de uma busca, em ordem de fala e de posição, sem um objeto por ocorrência. */
+export interface ResultadoBusca {
+  readonly total: number;
+  /** A k-ésima ocorrência (0 ≤ k < total). */
+  ocorrencia(k: number): Ocorrencia | undefined;
+}
 
-export function buscarOcorrencias(falas: readonly Segmento[], busca: string): Ocorrencia[] {
-  if (busca === '') return [];
-  if (ultima && ultima.falas === falas && ultima.busca === busca) return ultima.ocorrencias;
+const NENHUMA: ResultadoBusca = { total: 0, ocorrencia: () => undefined };
+
+interface Calculo {
+  falas: readonly Segmento[];
+  busca: string;
+  agulha: string;
+  // Índices das falas com alguma ocorrência e, para cada uma, o total acumulado até ela inclusive.
+  comOcorrencia: Int32Array;
+  acumulado: Int32Array;
+  resultado: ResultadoBusca;
+}
+
+function resultadoDe(falas: readonly Segmento[], busca: string, agulha: string, comOcorrencia: Int32Array, acumulado: Int32Array): ResultadoBusca {
+  const total = acumulado.length === 0 ? 0 : acumulado[acumulado.length - 1]!;
+  return {
+    total,
+    ocorrencia(k) {
+      if (!(k >= 0 && k < total)) return undefined;
+      // A primeira fala cujo acumulado passa de k.
+      let baixo = 0;
+      let alto = acumulado.length - 1;
+      while (baixo < alto) {
+        const meio = (baixo + alto) >> 1;
+        if (acumulado[meio]! > k) alto = meio;
+        else baixo = meio + 1;
+      }
+      const indice = comOcorrencia[baixo]!;
+      const antes = baixo === 0 ? 0 : acumulado[baixo - 1]!;
+      const inicio = inicios(textoMinusculo(falas[indice]!), agulha)[k - antes]!;
+      return { indice, inicio, fim: inicio + busca.length };
+    },
+  };
+}
+
+// A tela pede as ocorrências mais de uma vez por mudança (a lista e o salto para a primeira): a
+// última resposta fica guardada. Quem digita estende a busca anterior: só as falas que tinham a
+// busca anterior podem ter a nova.
+let ultimo: Calculo | null = null;
+
+export function buscarOcorrencias(falas: readonly Segmento[], busca: string): ResultadoBusca {
+  if (busca === '') return NENHUMA;
+  if (ultimo && ultimo.falas === falas && ultimo.busca === busca) return ultimo.resultado;
   const agulha = minusculas(busca);
-  const ocorrencias: Ocorrencia[] = [];
-  for (let indice = 0; indice < falas.length; indice++) {
+  const estreitar = ultimo !== null && ultimo.falas === falas && agulha.startsWith(ultimo.agulha);
+  const candidatas = estreitar ? ultimo!.comOcorrencia : null;
+  const quantas = candidatas ? candidatas.length : falas.length;
+  const comOcorrencia = new Int32Array(quantas);
+  const acumulado = new Int32Array(quantas);
+  let achadas = 0;
+  let total = 0;
+  for (let k = 0; k < quantas; k++) {
+    const indice = candidatas ? candidatas[k]! : k;
     const palheiro = textoMinusculo(falas[indice]!);
     if (!palheiro.includes(agulha)) continue;
-    for (const inicio of inicios(palheiro, agulha)) ocorrencias.push({ indice, inicio, fim: inicio + busca.length });
+    total += contar(palheiro, agulha);
+    comOcorrencia[achadas] = indice;
+    acumulado[achadas] = total;
+    achadas++;
   }
-  ultima = { falas, busca, ocorrencias };
-  return ocorrencias;
+  const falasAchadas = comOcorrencia.subarray(0, achadas);
+  const acumulados = acumulado.subarray(0, achadas);
+  const resultado = resultadoDe(falas, busca, agulha, falasAchadas, acumulados);
+  ultimo = { falas, busca, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
+  return resultado;
 }
 
 export interface Trecho {
