@@ -12,6 +12,9 @@
 //               `event: <nome>`, `data: <JSON>`); o ouvinte recebe o dado já decodificado.
 //   vbtChamarCorpo(metodo, corpo)  o mesmo transporte de vbtApp com o vetor de argumentos já em JSON
 //               (um Blob montado fora da thread principal, como o do salvamento de documentos longos).
+//   vbtChamarComInicio(metodo, argumentos, aoInicio)  o mesmo que vbtApp[metodo](...argumentos), e ainda
+//               entrega a aoInicio o começo do texto da resposta (16 mil caracteres ou mais) assim que chega;
+//               uma resposta menor que isso chega só inteira.
 //   vbtSoltar   { alvo(x, y) -> boolean }: usado pela janela nativa, que resolve as solturas sozinha;
 //               diz se o elemento no ponto (coordenadas do cliente) ou um ancestral tem a propriedade
 //               de estilo --verbeta-soltar igual a "drop" (nunca dentro de um trecho inerte). Não há `resolver`: nem a janela nem o
@@ -47,7 +50,43 @@
     'ConfirmarFechamento',
   ];
 
-  function chamar(metodo, argumentos, corpo) {
+  // Lê a resposta em partes, decodificando cada uma enquanto a próxima chega, e entrega a `aoInicio` o
+  // começo do texto assim que ele chega (um documento longo mostra as primeiras falas antes do resto).
+  // O valor é o mesmo de resposta.json(), e fica pronto mais cedo: no fim só resta o JSON.parse.
+  function lerComInicio(resposta, aoInicio) {
+    var leitor = resposta.body.getReader();
+    var decodificador = new TextDecoder();
+    var textos = [];
+    var tamanho = 0;
+    var avisado = false;
+    function proxima() {
+      return leitor.read().then(function (r) {
+        if (r.done) {
+          textos.push(decodificador.decode());
+          return JSON.parse(textos.join(''));
+        }
+        var texto = decodificador.decode(r.value, { stream: true });
+        textos.push(texto);
+        tamanho += texto.length;
+        if (avisado || tamanho < 16384) return proxima();
+        avisado = true;
+        try {
+          aoInicio(textos.join(''));
+        } catch (erro) {
+          if (typeof escopo.reportError === 'function') escopo.reportError(erro);
+        }
+        // O resto da leitura espera a página pintar esse começo.
+        return new Promise(function (continuar) {
+          requestAnimationFrame(function () {
+            setTimeout(continuar, 0);
+          });
+        }).then(proxima);
+      });
+    }
+    return proxima();
+  }
+
+  function chamar(metodo, argumentos, corpo, aoInicio) {
     return fetch('/_ponte/' + encodeURIComponent(metodo), {
       method: 'POST',
       // Sempre com corpo, mesmo sem argumentos: o servidor recusa POST sem corpo.
@@ -59,6 +98,9 @@
       .then(
         function (resposta) {
           if (!resposta.ok) throw new Error(FALHA);
+          if (aoInicio && resposta.body && typeof resposta.body.getReader === 'function') {
+            return lerComInicio(resposta, aoInicio);
+          }
           return resposta.json();
         },
         function () {
@@ -185,6 +227,9 @@
   escopo.vbtApp = app;
   escopo.vbtChamarCorpo = function (metodo, corpo) {
     return chamar(metodo, null, corpo);
+  };
+  escopo.vbtChamarComInicio = function (metodo, argumentos, aoInicio) {
+    return chamar(metodo, argumentos, undefined, aoInicio);
   };
   escopo.vbtEventos = eventos;
   escopo.vbtSoltar = soltar;

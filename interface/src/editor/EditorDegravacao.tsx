@@ -19,6 +19,8 @@ interface Props {
   documento: Documento;
   fonteAudio: string;
   onAlterar: (documento: Documento) => void;
+  /** Só o começo do documento chegou: as falas aparecem para ler, e nada muda. */
+  abrindo?: boolean;
 }
 
 const SEM_FALAS: readonly Segmento[] = [];
@@ -29,7 +31,7 @@ function carimbar(acao: AcaoEdicao): AcaoEdicao {
   return { ...acao, atualizadoEm: new Date().toISOString() };
 }
 
-export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
+export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = false }: Props) {
   const [historico, setHistorico] = useState<HistoricoEdicao>(() => novoHistorico(documento));
   const [selecionadaId, setSelecionadaId] = useState(() => documento.segmentos?.[0]?.id ?? '');
   const [posicao, setPosicao] = useState(0);
@@ -44,6 +46,8 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
   const selecionadaRef = useRef(selecionadaId);
   const onAlterarRef = useRef(onAlterar);
   onAlterarRef.current = onAlterar;
+  const abrindoRef = useRef(abrindo);
+  abrindoRef.current = abrindo;
   const ultimoEmitido = useRef<Documento | null>(null);
   const entradaAnterior = useRef(documento);
   const focoPendente = useRef<number | null>(null);
@@ -79,6 +83,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
 
   const despachar = useCallback(
     (acao: AcaoEdicao) => {
+      if (abrindoRef.current) return;
       const anterior = historicoRef.current;
       const novo = aplicarNoHistorico(anterior, carimbar(acao));
       if (novo === anterior) return;
@@ -211,7 +216,13 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
 
       <div className="editor-revisao">
         <p className="editor-revisao-percentual">
-          <strong>{percentual}%</strong> conferido
+          {abrindo ? (
+            'Carregando as falas...'
+          ) : (
+            <>
+              <strong>{percentual}%</strong> conferido
+            </>
+          )}
         </p>
         <div
           className="editor-progresso"
@@ -219,17 +230,25 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
           aria-label="Progresso da revisão"
           aria-valuemin={0}
           aria-valuemax={100}
-          aria-valuenow={percentual}
-          aria-valuetext={`${formatarNumero(conferidas)} de ${formatarNumero(falas.length)} falas conferidas`}
+          aria-valuenow={abrindo ? undefined : percentual}
+          aria-valuetext={
+            abrindo ? 'Carregando as falas' : `${formatarNumero(conferidas)} de ${formatarNumero(falas.length)} falas conferidas`
+          }
         >
-          <div className="editor-progresso-preenchido" style={{ width: `${percentual}%` }} />
+          <div className="editor-progresso-preenchido" style={{ width: `${abrindo ? 0 : percentual}%` }} />
         </div>
         <p className="editor-revisao-contagem">
-          {formatarNumero(conferidas)} de {formatarNumero(falas.length)} falas
+          {abrindo ? '' : `${formatarNumero(conferidas)} de ${formatarNumero(falas.length)} falas`}
         </p>
       </div>
 
-      <PlayerAudio ref={playerRef} fonte={fonteAudio} duracaoDocumento={doc.midia.duracaoS} onPosicao={setPosicao} />
+      <PlayerAudio
+        ref={playerRef}
+        fonte={fonteAudio}
+        duracaoDocumento={doc.midia.duracaoS}
+        onPosicao={setPosicao}
+        aguardando={abrindo}
+      />
 
       <div className="editor-ferramentas">
         <div className="editor-busca" role="group" aria-labelledby={idBuscar}>
@@ -307,6 +326,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar }: Props) {
         selecionadaId={selecionadaId}
         acompanhar={acompanhar}
         busca={busca}
+        somenteLeitura={abrindo}
         despachar={despachar}
         selecionar={selecionar}
         tocarEm={tocarEm}

@@ -15,6 +15,7 @@ export interface PropsLinhaFala {
   fala: Segmento;
   falantes: readonly Falante[];
   indice: number;
+  /** Número de falas do documento, ou -1 enquanto ele chega: então nada na linha pode ser mudado. */
   total: number;
   ativa: boolean;
   selecionada: boolean;
@@ -41,6 +42,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const nome = falante?.nome ?? FALANTE_DESCONHECIDO;
   const tempo = `[${formatarTempo(fala.inicio)}]`;
   const ultima = indice === total - 1;
+  const somenteLeitura = total < 0;
 
   // A altura da caixa só depende do texto: a busca não a muda.
   useLayoutEffect(() => {
@@ -130,6 +132,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
         <select
           className="linha-falante"
           aria-label={`Falante da fala ${numero}`}
+          disabled={somenteLeitura}
           value={fala.falanteId}
           onChange={(e) => despachar({ tipo: 'trocarFalante', segmentoId: fala.id, falanteId: e.currentTarget.value })}
         >
@@ -141,13 +144,13 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
           ))}
         </select>
         <span className="linha-ordem" aria-hidden="true">
-          {formatarNumero(numero)} / {formatarNumero(total)}
+          {somenteLeitura ? formatarNumero(numero) : `${formatarNumero(numero)} / ${formatarNumero(total)}`}
         </span>
         <div className="linha-fala-acoes" role="group" aria-label="Ações da fala">
-          <button type="button" aria-label={`Dividir fala ${numero} no cursor`} onClick={dividir}>
+          <button type="button" aria-label={`Dividir fala ${numero} no cursor`} disabled={somenteLeitura} onClick={dividir}>
             Dividir
           </button>
-          <button type="button" aria-label={`Juntar fala ${numero} com a próxima`} disabled={ultima} onClick={juntar}>
+          <button type="button" aria-label={`Juntar fala ${numero} com a próxima`} disabled={ultima || somenteLeitura} onClick={juntar}>
             Juntar próxima
           </button>
         </div>
@@ -156,6 +159,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
             type="checkbox"
             aria-label={`Fala ${numero} conferida`}
             checked={fala.conferido === true}
+            disabled={somenteLeitura}
             onChange={(e) => despachar({ tipo: 'conferir', segmentoId: fala.id, conferido: e.currentTarget.checked })}
           />
           <span aria-hidden="true">Conferida</span>
@@ -168,6 +172,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
         aria-label={`Texto da fala ${numero}`}
         aria-describedby={idDescricao}
         value={fala.texto}
+        readOnly={somenteLeitura}
         spellCheck
         lang="pt-BR"
         rows={1}

@@ -43,6 +43,9 @@ const intervalo = (de: number, ate: number) => Array.from({ length: ate - de + 1
 const alturaConteudo = () => (lista().firstElementChild as HTMLElement).style.height;
 const topoDaLinha = (i: number) => (document.querySelector(`[data-indice="${i}"]`)!.parentElement as HTMLElement).style.top;
 
+// A sobra fora da vista chega depois da pintura: um quadro e uma tarefa.
+const esperarSobra = () => act(() => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+
 function rolar(y: number) {
   lista().scrollTop = y;
   fireEvent.scroll(lista());
@@ -60,22 +63,25 @@ describe('ListaFalas', () => {
     ['no meio, descendo (duas vistas abaixo)', 4000, intervalo(42, 72)],
     ['no fim', 7400, intervalo(85, 99)],
     ['além do fim', 1e6, intervalo(85, 99)],
-  ])('desenha a vista com sobra acima e abaixo (%s)', (_nome, y, esperadas) => {
+  ])('desenha a vista com sobra acima e abaixo (%s)', async (_nome, y, esperadas) => {
     montar();
+    await esperarSobra();
     act(() => rolar(y));
     expect(desenhadas()).toEqual(esperadas);
     expect(alturaConteudo()).toBe('8000px');
   });
 
-  it('subindo, a sobra maior fica acima da vista', () => {
+  it('subindo, a sobra maior fica acima da vista', async () => {
     montar();
+    await esperarSobra();
     act(() => rolar(6000));
     act(() => rolar(4000));
     expect(desenhadas()).toEqual(intervalo(35, 65));
   });
 
-  it('compensa a rolagem quando uma linha acima da vista cresce', () => {
+  it('compensa a rolagem quando uma linha acima da vista cresce', async () => {
     montar();
+    await esperarSobra();
     act(() => rolar(800));
     alturasFalsas.set('s8', 110);
     act(() => notificarRedimensionamento());
@@ -89,7 +95,18 @@ describe('ListaFalas', () => {
     expect(alturaConteudo()).toBe(`${8000 + 30 + 20 + 10.2}px`);
   });
 
-  it('leva a vista e o foco a uma linha distante e a mantém desenhada enquanto tem o foco', () => {
+  it('abre e salta desenhando só a vista; a sobra vem depois da pintura', async () => {
+    const { alca } = montar();
+    expect(desenhadas()).toEqual(intervalo(0, 7));
+    await esperarSobra();
+    expect(desenhadas()).toEqual(intervalo(0, 15));
+    act(() => alca().irPara(70));
+    expect(desenhadas()).toEqual(intervalo(66, 74));
+    await esperarSobra();
+    expect(desenhadas()).toEqual(intervalo(59, 81));
+  });
+
+  it('leva a vista e o foco a uma linha distante e a mantém desenhada enquanto tem o foco', async () => {
     const { alca } = montar();
     act(() => alca().irPara(70, 'texto', [2, 5]));
     const caixa = screen.getByRole('textbox', { name: 'Texto da fala 71' }) as HTMLTextAreaElement;
@@ -98,6 +115,7 @@ describe('ListaFalas', () => {
     expect(lista().scrollTop).toBe(5600 - (600 - 80) / 2);
 
     act(() => rolar(0));
+    await esperarSobra();
     expect(desenhadas()).toEqual([...intervalo(0, 15), 70]);
     act(() => caixa.blur());
     expect(desenhadas()).toEqual(intervalo(0, 15));

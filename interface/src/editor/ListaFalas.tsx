@@ -41,26 +41,30 @@ interface Props {
   selecionadaId: string;
   acompanhar: boolean;
   busca: string;
+  /** Só o começo do documento: o total ainda não é conhecido e nada pode ser mudado. */
+  somenteLeitura?: boolean;
   despachar: (acao: AcaoEdicao) => void;
   selecionar: (id: string) => void;
   tocarEm: (segundos: number) => void;
   ref?: Ref<AlcaLista>;
 }
 
-// Linhas desenhadas: a vista com uma vista de sobra de cada lado, mais a linha com foco e a do pedido de foco, em ordem.
+// Linhas desenhadas: a vista com uma vista de sobra de cada lado (ou sem sobra), mais a linha com foco e a do
+// pedido de foco, em ordem.
 export function linhasDesenhadas(
   indice: IndiceAlturas,
   rolagem: number,
   alturaVista: number,
   extras: readonly number[],
   sentido: -1 | 0 | 1 = 0,
+  comSobra = true,
 ): number[] {
   const n = indice.tamanho();
   if (n === 0) return [];
   // O navegador não rola além do fim; um deslocamento maior (medida antiga) conta como o fim.
   const topo = Math.max(0, Math.min(rolagem, indice.alturaTotal() - alturaVista));
-  const acima = alturaVista * (sentido < 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
-  const abaixo = alturaVista * (sentido > 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
+  const acima = comSobra ? alturaVista * (sentido < 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS) : 0;
+  const abaixo = comSobra ? alturaVista * (sentido > 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS) : 0;
   const primeira = indice.indiceEm(topo - acima);
   const fim = Math.min(n, indice.indiceEm(topo + alturaVista + abaixo) + 1);
   const linhas: number[] = [];
@@ -77,7 +81,8 @@ function posicaoDaFala(falas: readonly Segmento[], id: string | null, palpite: n
 }
 
 export const ListaFalas = memo(function ListaFalas(props: Props) {
-  const { falas, falantes, indiceAtivo, selecionadaId, acompanhar, busca, despachar, selecionar, tocarEm, ref } = props;
+  const { falas, falantes, indiceAtivo, selecionadaId, acompanhar, busca, somenteLeitura = false } = props;
+  const { despachar, selecionar, tocarEm, ref } = props;
   const n = falas.length;
 
   // Refeito só quando o número de falas muda; uma edição que o mantém conserva as alturas medidas.
@@ -97,6 +102,18 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   };
   const [alturaVista, setAlturaVista] = useState(ALTURA_VISTA_PADRAO);
   const [, setRedesenho] = useState(0);
+  // Ao abrir e a cada salto (busca, atalhos, áudio), o primeiro desenho tem só a vista: a sobra, que monta
+  // várias vezes mais linhas, vem logo depois da pintura, sem atrasar a tecla nem a abertura.
+  const [comSobra, setComSobra] = useState(false);
+  useEffect(() => {
+    if (comSobra) return;
+    let espera: ReturnType<typeof setTimeout> | undefined;
+    const quadro = requestAnimationFrame(() => (espera = setTimeout(() => setComSobra(true), 0)));
+    return () => {
+      cancelAnimationFrame(quadro);
+      clearTimeout(espera);
+    };
+  }, [comSobra]);
   const [focadaId, setFocadaId] = useState<string | null>(null);
   const [pedido, setPedido] = useState<PedidoFoco | null>(null);
   const atual = useRef({ n, rolagem, alturaVista });
@@ -151,6 +168,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
     const novo = Math.max(0, topo - Math.max(0, (vista - altura) / 2));
     if (el) el.scrollTop = novo;
     setRolagem(novo);
+    setComSobra(false);
   }, []);
 
   const irPara = useCallback<IrParaLinha>(
@@ -192,7 +210,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
 
   const focada = posicaoDaFala(falas, focadaId, palpiteFoco.current);
   palpiteFoco.current = focada;
-  const linhas = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1], sentido.current);
+  const linhas = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1], sentido.current, comSobra);
   return (
     <div
       ref={definirElemento}
@@ -214,7 +232,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
                 fala={fala}
                 falantes={falantes}
                 indice={i}
-                total={n}
+                total={somenteLeitura ? -1 : n}
                 ativa={i === indiceAtivo}
                 selecionada={fala.id === selecionadaId}
                 busca={busca}

@@ -121,35 +121,9 @@ function PainelAberto({ aberto, abrirOutro, aoAlterar }: Props & { aberto: Docum
     salvamento.salvar(salvamento.documentoAtual).catch(() => {});
   };
 
-  const modelo = mostrado.modelo === 'juridico' ? 'Modelo jurídico' : 'Modelo acadêmico';
   return (
     <div className="painel-documento">
-      <div className="painel-documento-barra">
-        <div>
-          <p className="painel-documento-modelo">
-            {modelo} · {formatarTempo(mostrado.midia.duracaoS)}
-          </p>
-          <p className="painel-documento-status" role="status" aria-live="polite">
-            {status}
-          </p>
-        </div>
-        <div className="painel-documento-acoes">
-          {FORMATOS.map(([formato, rotulo]) => (
-            <button
-              key={formato}
-              type="button"
-              className="botao-secundario"
-              disabled={exportando}
-              onClick={() => void exportar(formato)}
-            >
-              {rotulo}
-            </button>
-          ))}
-          <button type="button" className="botao-texto" onClick={abrirOutro}>
-            Abrir outro documento
-          </button>
-        </div>
-      </div>
+      <BarraDocumento documento={mostrado} status={status} exportando={exportando} exportar={exportar} abrirOutro={abrirOutro} />
       {exportando && (
         <p className="painel-documento-exportando" role="status">
           Preparando exportação...
@@ -164,6 +138,59 @@ function PainelAberto({ aberto, abrirOutro, aoAlterar }: Props & { aberto: Docum
         </div>
       )}
       <EditorDegravacao documento={mostrado} fonteAudio={aberto.audioUrl ?? ''} onAlterar={alterar} />
+    </div>
+  );
+}
+
+const ABRINDO = 'Abrindo o documento...';
+const nada = () => {};
+
+/** O começo de um documento que ainda está chegando: a mesma tela, só para ler; nada se salva nem exporta. */
+export function PreviaDocumento({ documento }: { documento: Documento }) {
+  return (
+    <div className="painel-documento" aria-busy="true">
+      <BarraDocumento documento={documento} status={ABRINDO} exportando />
+      <EditorDegravacao documento={documento} fonteAudio="" onAlterar={nada} abrindo />
+    </div>
+  );
+}
+
+interface PropsBarra {
+  documento: Documento;
+  status: string;
+  exportando: boolean;
+  exportar?: (formato: FormatoExportacao) => Promise<void>;
+  abrirOutro?: () => void;
+}
+
+function BarraDocumento({ documento, status, exportando, exportar, abrirOutro }: PropsBarra) {
+  const modelo = documento.modelo === 'juridico' ? 'Modelo jurídico' : 'Modelo acadêmico';
+  return (
+    <div className="painel-documento-barra">
+      <div>
+        <p className="painel-documento-modelo">
+          {modelo} · {formatarTempo(documento.midia.duracaoS)}
+        </p>
+        <p className="painel-documento-status" role="status" aria-live="polite">
+          {status}
+        </p>
+      </div>
+      <div className="painel-documento-acoes">
+        {FORMATOS.map(([formato, rotulo]) => (
+          <button
+            key={formato}
+            type="button"
+            className="botao-secundario"
+            disabled={exportando || !exportar}
+            onClick={() => void exportar?.(formato)}
+          >
+            {rotulo}
+          </button>
+        ))}
+        <button type="button" className="botao-texto" disabled={!abrirOutro} onClick={abrirOutro}>
+          Abrir outro documento
+        </button>
+      </div>
     </div>
   );
 }

@@ -12,6 +12,8 @@ interface Props {
   fonte: string;
   duracaoDocumento: number;
   onPosicao: (segundos: number) => void;
+  /** O documento ainda está chegando: sem fonte, mas também sem o aviso de gravação ausente. */
+  aguardando?: boolean;
   ref?: Ref<AlcaPlayer>;
 }
 
@@ -26,7 +28,7 @@ function rotuloVelocidade(taxa: number): string {
   return `${String(taxa).replace('.', ',')}×`;
 }
 
-export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, onPosicao, ref }: Props) {
+export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, onPosicao, aguardando, ref }: Props) {
   const audioRef = useRef<HTMLAudioElement>(null);
   const [posicao, setPosicao] = useState(0);
   const [duracao, setDuracao] = useState(duracaoDocumento);
@@ -203,7 +205,7 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
           ))}
         </select>
       </label>
-      {semFonte && (
+      {semFonte && !aguardando && (
         <p className="player-aviso" role="status">
           {SEM_GRAVACAO}
         </p>

@@ -1,7 +1,7 @@
 // Quadro do aplicativo: início com e sem ponte, sinal de pronto, navegação, soltura e fechamento.
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { DocumentoAberto } from '../comum/tipos';
+import type { Documento, DocumentoAberto } from '../comum/tipos';
 import { Aplicativo, SEM_CONEXAO } from './Aplicativo';
 import { FALHA_AO_FECHAR, SALVANDO_ANTES_DE_FECHAR } from './fechamento';
 import type { ResultadoPonte } from './ponte';
@@ -137,6 +137,42 @@ describe('navegação', () => {
     terminar();
     await waitFor(() => expect(ponte.chamadasDe('abrirDocumento')).toEqual([['doc9']]));
     remover();
+  });
+});
+
+describe('abertura em partes', () => {
+  it('mostra as primeiras falas só para ler até o documento inteiro chegar; sem documento, volta à tela de antes', async () => {
+    const inteiro = abertoExemplo('doc9');
+    const comeco = { ...inteiro.documento, segmentos: inteiro.documento.segmentos!.slice(0, 1) };
+    let responder!: (r: ResultadoPonte<DocumentoAberto | null>) => void;
+    const ponte = await montarAplicativo({
+      abrirDocumento: (_id?: string, aoComeco?: (d: Documento) => void) =>
+        new Promise<ResultadoPonte<DocumentoAberto | null>>((r) => {
+          aoComeco?.(comeco);
+          responder = r;
+        }),
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir um .vbt' }));
+    await waitFor(() => expect(ponte.chamadasDe('abrirDocumento')).toEqual([['']]));
+    const caixa = (await screen.findByRole('textbox', { name: 'Texto da fala 1' }, { timeout: 10_000 })) as HTMLTextAreaElement;
+    expect(caixa.readOnly).toBe(true);
+    expect(screen.getByText('Abrindo o documento...')).toBeTruthy();
+    expect(screen.queryByText(/Gravação não encontrada/)).toBeNull();
+    expect(screen.getByRole('button', { name: 'Word' })).toHaveProperty('disabled', true);
+
+    act(() => responder({ ok: true, valor: inteiro }));
+    await waitFor(() => expect(screen.queryByText('Abrindo o documento...')).toBeNull());
+    const editavel = screen.getByRole('textbox', { name: 'Texto da fala 1' }) as HTMLTextAreaElement;
+    expect(editavel.readOnly).toBe(false);
+    expect(screen.getAllByRole('textbox', { name: /^Texto da fala/ })).toHaveLength(inteiro.documento.segmentos!.length);
+
+    // Uma segunda abertura que falha depois da prévia: o editor anterior volta, com o alerta.
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir outro documento' }));
+    await waitFor(() => expect(screen.getByText('Abrindo o documento...')).toBeTruthy());
+    act(() => responder({ ok: false, mensagem: 'O arquivo não é um documento válido do Verbeta.' }));
+    expect(await screen.findByText('O arquivo não é um documento válido do Verbeta.')).toBeTruthy();
+    expect(screen.queryByText('Abrindo o documento...')).toBeNull();
+    expect((screen.getByRole('textbox', { name: 'Texto da fala 1' }) as HTMLTextAreaElement).readOnly).toBe(false);
   });
 });
 

@@ -1,5 +1,6 @@
 // Raiz da interface: quadro com barra lateral, cabeçalho, mensagens e telas, ligado ao núcleo pela ponte.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import type { ArquivoSelecionado, Documento, DocumentoAberto, EstadoApp } from '../comum/tipos';
 import { executarAcao, type ExecutarAcao } from './acao';
 import { BarraLateral } from './BarraLateral';
@@ -19,8 +20,12 @@ import { descricoesTela, titulosTela, type Tela } from './telas';
 import './moldura.css';
 
 // O editor só carrega quando um documento vai ser mostrado: o início da janela não paga por ele.
-const carregarEditor = () => import('../editor/PainelDocumento');
-const PainelDocumento = lazy(() => carregarEditor().then((m) => ({ default: m.PainelDocumento })));
+// Depois de carregado, o editor é desenhado direto: um componente sob demanda que ainda suspende adia a
+// revelação (o React segura o conteúdo de um Suspense por algumas centenas de ms), e a prévia chegaria tarde.
+let editorCarregado: typeof import('../editor/PainelDocumento') | null = null;
+const carregarEditor = () => import('../editor/PainelDocumento').then((m) => (editorCarregado = m));
+const PainelSobDemanda = lazy(() => carregarEditor().then((m) => ({ default: m.PainelDocumento })));
+const PreviaSobDemanda = lazy(() => carregarEditor().then((m) => ({ default: m.PreviaDocumento })));
 
 export const SEM_CONEXAO = 'A conexão com o aplicativo não está disponível. Feche e abra o Verbeta novamente.';
 export const TRABALHO_ADICIONADO = 'Trabalho adicionado. Acompanhe o andamento na fila.';
@@ -32,6 +37,8 @@ export function Aplicativo() {
   const [selecionados, definirSelecionados] = useState<ArquivoSelecionado[]>([]);
   const [formulario, definirFormulario] = useState<FormularioTrabalho>(formularioPadrao);
   const [aberto, definirAberto] = useState<DocumentoAberto | null>(null);
+  // O começo do documento que está chegando, mostrado só para ler até o documento inteiro chegar.
+  const [previa, definirPrevia] = useState<Documento | null>(null);
   const [sucesso, definirSucesso] = useState('');
   const [alerta, definirAlerta] = useState('');
   const [ocupado, definirOcupado] = useState(false);
@@ -73,11 +80,31 @@ export function Aplicativo() {
           // antes da leitura; senão o documento lido seria o antigo e o próximo salvamento apagaria as edições.
           // A falha já aparece no painel e a descarga continua registrada para o fechamento.
           await descarregarTudo().catch(() => {});
-          return ponte.abrirDocumento(id ?? '');
+          let telaAntes: Tela | null = null;
+          let chegou = false;
+          const resultado = await ponte.abrirDocumento(id ?? '', (comeco) => {
+            if (chegou) return;
+            // Desenhada já: enquanto o resto da resposta chega, as tarefas comuns da página esperam.
+            flushSync(() => {
+              definirPrevia(comeco);
+              definirTela((t) => {
+                telaAntes ??= t;
+                return 'documento';
+              });
+            });
+          });
+          chegou = true;
+          // Sem documento (falha) a prévia some e a tela volta a ser a de antes.
+          if (!resultado.ok || !resultado.valor) {
+            definirPrevia(null);
+            if (telaAntes !== null) definirTela(telaAntes);
+          }
+          return resultado;
         },
         (documento) => {
           // Diálogo cancelado: nada muda.
           if (!documento) return;
+          definirPrevia(null);
           definirAberto(documento);
           definirTela('documento');
         },
@@ -190,7 +217,10 @@ export function Aplicativo() {
   }, [tela]);
 
   // Com o editor na tela, a página não rola: a lista de falas fica com a altura que sobra da janela.
-  const editorNaTela = estado !== null && tela === 'documento' && aberto !== null;
+  const editorNaTela = estado !== null && tela === 'documento' && (aberto !== null || previa !== null);
+
+  const PainelDocumento = editorCarregado?.PainelDocumento ?? PainelSobDemanda;
+  const PreviaDocumento = editorCarregado?.PreviaDocumento ?? PreviaSobDemanda;
 
   function conteudo() {
     if (!estado || !ponte) {
@@ -230,7 +260,11 @@ export function Aplicativo() {
       case 'documento':
         return (
           <Suspense fallback={null}>
-            <PainelDocumento key={aberto?.documento.id} aberto={aberto} abrirOutro={abrirOutro} aoAlterar={aoAlterar} />
+            {previa ? (
+              <PreviaDocumento documento={previa} />
+            ) : (
+              <PainelDocumento key={aberto?.documento.id} aberto={aberto} abrirOutro={abrirOutro} aoAlterar={aoAlterar} />
+            )}
           </Suspense>
         );
       case 'configuracoes':

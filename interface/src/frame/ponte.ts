@@ -8,6 +8,7 @@ import type {
   FormatoExportacao,
   NovoTrabalho,
 } from '../comum/tipos';
+import { previaDoInicio } from './previaDocumento';
 
 export interface ResultadoPonte<T> {
   ok: boolean;
@@ -62,7 +63,11 @@ export interface Ponte {
   selecionarArquivos: Operacao<'SelecionarArquivos'>;
   arquivosSoltos: Operacao<'ArquivosSoltos'>;
   iniciar: Operacao<'Iniciar'>;
-  abrirDocumento(id?: string): Promise<ResultadoPonte<DocumentoAberto | null>>;
+  /**
+   * Com `aoComeco`, quando o shell entrega a resposta em partes, o começo do documento (cabeçalho e
+   * primeiras falas) chega a `aoComeco` antes do resultado; o resultado é o mesmo.
+   */
+  abrirDocumento(id?: string, aoComeco?: (previa: Documento) => void): Promise<ResultadoPonte<DocumentoAberto | null>>;
   /** O documento pedido de fora (arquivo dado ao abrir o aplicativo, ou entregue depois por outra partida). */
   abrirPendente: Operacao<'AbrirPendente'>;
   salvarDocumento: Operacao<'SalvarDocumento'>;
@@ -87,12 +92,23 @@ export interface Ponte {
 /** Transporte do shell para argumentos já em JSON (um Blob montado fora da thread principal). */
 export type ChamadaCorpo = (metodo: 'SalvarDocumento', corpo: Blob) => Promise<unknown>;
 
+/** Transporte do shell que entrega também o começo do texto da resposta, assim que ele chega. */
+export type ChamadaComInicio = (
+  metodo: 'AbrirDocumento',
+  argumentos: [id: string],
+  aoInicio: (texto: string) => void,
+) => Promise<unknown>;
+
+// Falas da prévia: mais que as de uma janela alta; o resto chega com o documento inteiro.
+const FALAS_PREVIA = 40;
+
 declare global {
   // Instalados pelo script do shell (/_shell.js) e por `instalarPonte`.
   var vbtApp: AppVinculado | undefined;
   var vbtEventos: EventosShell | undefined;
   var vbtSoltar: { resolver?: ResolucaoDrop } | undefined;
   var vbtChamarCorpo: ChamadaCorpo | undefined;
+  var vbtChamarComInicio: ChamadaComInicio | undefined;
   var verbeta: Ponte | undefined;
 }
 
@@ -108,6 +124,7 @@ export function criarPonte(
   eventos: EventosShell,
   resolucao?: ResolucaoDrop,
   chamarCorpo?: ChamadaCorpo,
+  chamarComInicio?: ChamadaComInicio,
 ): Ponte {
   function chamar<M extends NomeMetodo>(metodo: M): Operacao<M> {
     return async (...argumentos) => {
@@ -125,13 +142,24 @@ export function criarPonte(
   }
 
   const abrir = chamar('AbrirDocumento');
+  const abrirComComeco = async (id: string, aoComeco: (previa: Documento) => void) => {
+    const aoInicio = (texto: string) => {
+      const previa = previaDoInicio(texto, FALAS_PREVIA);
+      if (previa) aoComeco(previa);
+    };
+    try {
+      return { ok: true as const, valor: (await chamarComInicio!('AbrirDocumento', [id], aoInicio)) as DocumentoAberto | null };
+    } catch (falha) {
+      return { ok: false as const, mensagem: mensagemDeFalha(falha) };
+    }
+  };
 
   return {
     estado: chamar('Estado'),
     selecionarArquivos: chamar('SelecionarArquivos'),
     arquivosSoltos: chamar('ArquivosSoltos'),
     iniciar: chamar('Iniciar'),
-    abrirDocumento: (id) => abrir(id ?? ''),
+    abrirDocumento: (id, aoComeco) => (aoComeco && chamarComInicio ? abrirComComeco(id ?? '', aoComeco) : abrir(id ?? '')),
     abrirPendente: chamar('AbrirPendente'),
     salvarDocumento: chamar('SalvarDocumento'),
     exportarDocumento: chamar('ExportarDocumento'),
@@ -176,11 +204,13 @@ export function instalarPonte(escopo: typeof globalThis = globalThis): Ponte | u
   if (typeof app !== 'object' || app === null || typeof eventos?.ligar !== 'function') return undefined;
   const resolver = escopo.vbtSoltar?.resolver;
   const chamarCorpo = escopo.vbtChamarCorpo;
+  const chamarComInicio = escopo.vbtChamarComInicio;
   escopo.verbeta = criarPonte(
     app,
     eventos,
     typeof resolver === 'function' ? resolver : undefined,
     typeof chamarCorpo === 'function' ? chamarCorpo : undefined,
+    typeof chamarComInicio === 'function' ? chamarComInicio : undefined,
   );
   return escopo.verbeta;
 }

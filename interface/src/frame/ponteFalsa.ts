@@ -68,7 +68,8 @@ export function criarPonteFalsa(respostas: RespostasFalsas = {}): PonteFalsa {
 
   function operacao<N extends NomeOperacao>(nome: N): Operacoes[N] {
     const fn = async (...argumentos: unknown[]) => {
-      chamadas.push({ operacao: nome, argumentos });
+      // Funções (como o aviso do começo do documento) não são dados da chamada: a resposta as recebe.
+      chamadas.push({ operacao: nome, argumentos: argumentos.filter((a) => typeof a !== 'function') });
       const resposta = tabela[nome] as RespostaFalsa<N> | undefined;
       if (resposta === undefined) return { ok: true, valor: null };
       if (typeof resposta === 'function') {

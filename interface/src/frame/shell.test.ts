@@ -1,6 +1,7 @@
 // Runtime do shell (/_shell.js) sob o cliente da ponte: transporte das chamadas, eventos e alvo de soltura.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import codigoShell from '../../../shell/recursos/shell.js?raw';
+import { documento, fala } from '../editor/documentoDeTeste';
 import { FALHA_GENERICA, instalarPonte, type Ponte } from './ponte';
 
 class FonteFalsa {
@@ -127,6 +128,43 @@ describe('corpo pronto', () => {
     await expect(ponte.salvarCorpo?.(corpo)).resolves.toEqual({ ok: false, mensagem: 'Abra o documento antes de salvar.' });
     const [url, init] = fetchFalso.mock.calls[0] as [string, RequestInit];
     expect([url, init.method, init.body]).toEqual(['/_ponte/SalvarDocumento', 'POST', corpo]);
+  });
+});
+
+describe('resposta com começo', () => {
+  const aberto = { documento: documento(Array.from({ length: 400 }, (_, i) => fala(`s${i}`, `Fala número ${i} da audiência`))) };
+  const emPartes = (texto: string, corte: number) => {
+    const bytes = new TextEncoder().encode(texto);
+    return new Response(
+      new ReadableStream({
+        start(c) {
+          c.enqueue(bytes.slice(0, corte));
+          c.enqueue(bytes.slice(corte));
+          c.close();
+        },
+      }),
+    );
+  };
+
+  it('mostra as primeiras falas assim que chegam e responde o documento inteiro', async () => {
+    const texto = JSON.stringify({ ok: true, valor: aberto });
+    fetchFalso.mockResolvedValueOnce(emPartes(texto, 17_000));
+    const previas: string[][] = [];
+    const r = await ponte.abrirDocumento('doc', (p) => previas.push((p.segmentos ?? []).map((s) => s.id)));
+    expect(r).toEqual({ ok: true, valor: aberto });
+    expect(previas).toHaveLength(1);
+    expect(previas[0]!.length).toBeGreaterThan(10);
+    expect(previas[0]).toEqual(aberto.documento.segmentos!.slice(0, previas[0]!.length).map((s) => s.id));
+    expect(JSON.parse(fetchFalso.mock.calls[0]![1].body)).toEqual(['doc']);
+  });
+
+  it('resposta pequena ou de falha: sem prévia, o mesmo resultado de sempre', async () => {
+    fetchFalso.mockResolvedValueOnce(emPartes(JSON.stringify({ ok: true, valor: null }), 5));
+    fetchFalso.mockResolvedValueOnce(emPartes(JSON.stringify({ ok: false, mensagem: 'O arquivo não existe.' }), 5));
+    const previa = vi.fn();
+    expect(await ponte.abrirDocumento('', previa)).toEqual({ ok: true, valor: null });
+    expect(await ponte.abrirDocumento('', previa)).toEqual({ ok: false, mensagem: 'O arquivo não existe.' });
+    expect(previa).not.toHaveBeenCalled();
   });
 });
 

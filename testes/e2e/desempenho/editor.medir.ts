@@ -114,36 +114,43 @@ async function quantasTeclas(pagina: Page): Promise<number> {
 
 interface Abertura {
   total: number;
+  editavel: number;
   nucleo: number;
   transferencia: number;
   resto: number;
 }
 
-// Clica em "Abrir documento .vbt" e espera a primeira fala pintada; o diálogo responde o documento longo.
+// Clica em "Abrir documento .vbt" e espera a primeira fala pintada (o começo do documento pode chegar
+// antes, só para ler) e depois a primeira fala editável; o diálogo responde o documento longo.
 async function abrir(pagina: Page): Promise<Abertura> {
   await pagina.getByRole('navigation', { name: 'Navegação principal' }).getByRole('button', { name: 'Documento' }).click();
   const botao = pagina.getByRole('button', { name: 'Abrir documento .vbt' });
   await botao.waitFor();
   return botao.evaluate(async (el) => {
     performance.clearResourceTimings();
+    // O quadro em que o elemento já está no documento é pintado logo depois dos callbacks de animação
+    // dele: a tarefa marcada ali roda depois dessa pintura.
+    const pintado = (seletor: string) =>
+      new Promise<number>((r) => {
+        const olhar = () =>
+          document.querySelector(seletor) ? setTimeout(() => r(performance.now()), 0) : requestAnimationFrame(olhar);
+        requestAnimationFrame(olhar);
+      });
     const t0 = performance.now();
     (el as HTMLButtonElement).click();
-    await new Promise<void>((r) => {
-      const olhar = () => (document.querySelector('[data-indice="0"]') ? r() : requestAnimationFrame(olhar));
-      requestAnimationFrame(olhar);
-    });
-    await new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    const t1 = performance.now();
+    const t1 = await pintado('[data-indice="0"]');
+    const t2 = await pintado('[data-indice="0"] textarea:not([readonly])');
     const e = performance
       .getEntriesByType('resource')
       .filter((x) => x.name.endsWith('/_ponte/AbrirDocumento'))
       .at(-1) as PerformanceResourceTiming | undefined;
-    if (!e) return { total: t1 - t0, nucleo: NaN, transferencia: NaN, resto: NaN };
+    if (!e) return { total: t1 - t0, editavel: t2 - t0, nucleo: NaN, transferencia: NaN, resto: NaN };
     return {
       total: t1 - t0,
+      editavel: t2 - t0,
       nucleo: e.responseStart - t0,
       transferencia: e.responseEnd - e.responseStart,
-      resto: t1 - e.responseEnd,
+      resto: t2 - e.responseEnd,
     };
   });
 }
@@ -320,9 +327,10 @@ async function medir(build: string): Promise<Resultado> {
 function tabela(nomes: string[], resultados: Resultado[]): string {
   const linhas: [string, (r: Resultado) => string][] = [
     ['abrir → primeiras falas, mediana (ms)', (r) => ms(mediana(r.abertura.map((a) => a.total)))],
+    ['abrir → falas editáveis, mediana (ms)', (r) => ms(mediana(r.abertura.map((a) => a.editavel)))],
     ['  pedido → primeiro byte da resposta (ms)', (r) => ms(mediana(r.abertura.map((a) => a.nucleo)))],
     ['  transferência da resposta (ms)', (r) => ms(mediana(r.abertura.map((a) => a.transferencia)))],
-    ['  leitura do JSON, tela e pintura (ms)', (r) => ms(mediana(r.abertura.map((a) => a.resto)))],
+    ['  fim da resposta → editáveis pintadas (ms)', (r) => ms(mediana(r.abertura.map((a) => a.resto)))],
     // O corpo da resposta lido pelo protocolo do navegador às vezes não chega (12 MiB): sem ele, "—".
     ['  só JSON.parse da resposta (ms)', (r) => ms(r.parse)],
     ['tecla numa fala: tratamento, mediana (ms)', (r) => ms(mediana(r.teclas.map((t) => t.tratamento)))],
