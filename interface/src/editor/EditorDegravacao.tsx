@@ -4,6 +4,7 @@ import type { Documento, Falante, Segmento } from '../comum/tipos';
 import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './acaoEdicao';
 import { AjudaAtalhos } from './AjudaAtalhos';
 import { buscarOcorrencias } from './busca';
+import { contarConferidas } from './conferidas';
 import './editor.css';
 import { falaAtivaEm } from './falaAtiva';
 import { falaComFoco } from './focaveis';
@@ -119,7 +120,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
 
   const indiceAtivo = useMemo(() => falaAtivaEm(falas, posicao), [falas, posicao]);
   const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca), [falas, busca]);
-  const conferidas = useMemo(() => falas.reduce((total, f) => total + (f.conferido === true ? 1 : 0), 0), [falas]);
+  const conferidas = useMemo(() => contarConferidas(falas), [falas]);
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
 

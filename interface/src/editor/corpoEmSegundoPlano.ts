@@ -33,14 +33,27 @@ export function criarWorkerSalvamento(): WorkerMinimo | null {
   }
 }
 
+// Uma parte leva alguns ms para copiar; outra só vai se a folga do período ocioso ainda couber nela.
+const FOLGA_POR_PARTE_MS = 10;
+
+// Chama `f` no próximo período ocioso (com a folga que resta nele), ou na próxima tarefa onde não há
+// esse aviso; devolve quem cancela.
+function quandoOcioso(f: (folga: () => number) => void): () => void {
+  if (typeof requestIdleCallback === 'function') {
+    const id = requestIdleCallback((prazo) => f(() => prazo.timeRemaining()), { timeout: 1000 });
+    return () => cancelIdleCallback(id);
+  }
+  const id = setTimeout(() => f(() => 0), 0);
+  return () => clearTimeout(id);
+}
+
 export class CorpoEmSegundoPlano {
   private worker: WorkerMinimo | null;
   // A versão que o worker tem; null quando ele precisa receber o documento inteiro.
   private enviado: Documento | null = null;
   private proximo = 1;
   // Cópia inicial em andamento: o documento e quantas falas já foram.
-  private preparo: { documento: Documento; enviadas: number; timer: ReturnType<typeof setTimeout> | undefined } | null =
-    null;
+  private preparo: { documento: Documento; enviadas: number; cancelar: () => void } | null = null;
   private readonly esperas = new Map<number, Espera>();
 
   constructor(worker: WorkerMinimo | null) {
@@ -65,16 +78,19 @@ export class CorpoEmSegundoPlano {
       return;
     }
     this.postar({ tipo: 'inteiro', documento: { ...documento, segmentos: falas.slice(0, PARTE) } }, false);
-    this.preparo = { documento, enviadas: PARTE, timer: undefined };
-    const proxima = () => {
+    this.preparo = { documento, enviadas: PARTE, cancelar: () => {} };
+    // As partes vão quando a página está ociosa: uma tecla ou um quadro nunca esperam por elas.
+    const proximas = (folga: () => number) => {
       const p = this.preparo;
       if (!p) return;
-      this.postar({ tipo: 'anexar', segmentos: falas.slice(p.enviadas, p.enviadas + PARTE) }, false);
-      p.enviadas += PARTE;
+      do {
+        this.postar({ tipo: 'anexar', segmentos: falas.slice(p.enviadas, p.enviadas + PARTE) }, false);
+        p.enviadas += PARTE;
+      } while (p.enviadas < falas.length && folga() > FOLGA_POR_PARTE_MS);
       if (p.enviadas >= falas.length) this.concluirPreparo();
-      else p.timer = setTimeout(proxima, 0);
+      else p.cancelar = quandoOcioso(proximas);
     };
-    this.preparo.timer = setTimeout(proxima, 0);
+    this.preparo.cancelar = quandoOcioso(proximas);
   }
 
   // Corpo JSON de SalvarDocumento para esta versão. Os pedidos precisam vir na ordem dos salvamentos.
@@ -93,7 +109,7 @@ export class CorpoEmSegundoPlano {
   private concluirPreparo(): void {
     const p = this.preparo;
     if (!p) return;
-    clearTimeout(p.timer);
+    p.cancelar();
     const falas = p.documento.segmentos ?? [];
     if (p.enviadas < falas.length) this.postar({ tipo: 'anexar', segmentos: falas.slice(p.enviadas) }, false);
     this.preparo = null;
@@ -147,7 +163,7 @@ export class CorpoEmSegundoPlano {
   }
 
   private desistir(motivo: string): void {
-    if (this.preparo) clearTimeout(this.preparo.timer);
+    this.preparo?.cancelar();
     this.preparo = null;
     this.worker?.terminate();
     this.worker = null;
