@@ -75,12 +75,7 @@
         } catch (erro) {
           if (typeof escopo.reportError === 'function') escopo.reportError(erro);
         }
-        // O resto da leitura espera a página pintar esse começo.
-        return new Promise(function (continuar) {
-          requestAnimationFrame(function () {
-            setTimeout(continuar, 0);
-          });
-        }).then(proxima);
+        return proxima();
       });
     }
     return proxima();

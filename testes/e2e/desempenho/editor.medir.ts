@@ -75,9 +75,12 @@ const RELOGIOS = `(() => {
   const m = { teclas: [] };
   window.__medidas = m;
   let atual = null;
-  const fim = () => { if (atual) { const a = atual; queueMicrotask(() => { a.fimTratamento = performance.now(); }); } };
+  // Só os eventos da mesma tecla (na mesma tarefa do keydown) contam: um texto inserido sem tecla
+  // (como "ê" digitado pelo Playwright) não estende a tecla anterior.
+  const fim = () => { if (atual && atual.aberta) { const a = atual; queueMicrotask(() => { a.fimTratamento = performance.now(); }); } };
   window.addEventListener('keydown', (e) => {
-    const a = { carimbo: e.timeStamp, inicio: performance.now(), fimTratamento: 0, pintura: 0 };
+    const a = { carimbo: e.timeStamp, inicio: performance.now(), fimTratamento: 0, pintura: 0, aberta: true };
+    setTimeout(() => { a.aberta = false; }, 0);
     atual = a;
     m.teclas.push(a);
     requestAnimationFrame(() => {
