@@ -143,7 +143,8 @@ describe('navegação', () => {
 describe('abertura em partes', () => {
   it('mostra as primeiras falas só para ler até o documento inteiro chegar; sem documento, volta à tela de antes', async () => {
     const inteiro = abertoExemplo('doc9');
-    const comeco = { ...inteiro.documento, segmentos: inteiro.documento.segmentos!.slice(0, 1) };
+    const comecoDe = (id: string) => ({ ...inteiro.documento, id, segmentos: inteiro.documento.segmentos!.slice(0, 1) });
+    let comeco = comecoDe('doc9');
     let responder!: (r: ResultadoPonte<DocumentoAberto | null>) => void;
     const ponte = await montarAplicativo({
       abrirDocumento: (_id?: string, aoComeco?: (d: Documento) => void) =>
@@ -166,7 +167,17 @@ describe('abertura em partes', () => {
     expect(editavel.readOnly).toBe(false);
     expect(screen.getAllByRole('textbox', { name: /^Texto da fala/ })).toHaveLength(inteiro.documento.segmentos!.length);
 
-    // Uma segunda abertura que falha depois da prévia: o editor anterior volta, com o alerta.
+    // Reabrir o documento que está na tela não o troca pela prévia: as edições e o histórico continuam.
+    fireEvent.change(editavel, { target: { value: 'Texto revisto' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir outro documento' }));
+    await waitFor(() => expect(ponte.chamadasDe('abrirDocumento')).toHaveLength(2));
+    expect(screen.queryByText('Abrindo o documento...')).toBeNull();
+    act(() => responder({ ok: true, valor: inteiro }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Abrir outro documento' })).toHaveProperty('disabled', false));
+    expect(screen.getByRole('button', { name: 'Desfazer' })).toHaveProperty('disabled', false);
+
+    // Uma abertura que falha depois da prévia: o editor anterior volta, com o alerta.
+    comeco = comecoDe('outro');
     fireEvent.click(screen.getByRole('button', { name: 'Abrir outro documento' }));
     await waitFor(() => expect(screen.getByText('Abrindo o documento...')).toBeTruthy());
     act(() => responder({ ok: false, mensagem: 'O arquivo não é um documento válido do Verbeta.' }));

@@ -39,6 +39,8 @@ export function Aplicativo() {
   const [aberto, definirAberto] = useState<DocumentoAberto | null>(null);
   // O começo do documento que está chegando, mostrado só para ler até o documento inteiro chegar.
   const [previa, definirPrevia] = useState<Documento | null>(null);
+  const abertoAgora = useRef(aberto);
+  abertoAgora.current = aberto;
   const [sucesso, definirSucesso] = useState('');
   const [alerta, definirAlerta] = useState('');
   const [ocupado, definirOcupado] = useState(false);
@@ -83,7 +85,8 @@ export function Aplicativo() {
           let telaAntes: Tela | null = null;
           let chegou = false;
           const resultado = await ponte.abrirDocumento(id ?? '', (comeco) => {
-            if (chegou) return;
+            // O documento que já está na tela continua nela (com o histórico): só o áudio se renova.
+            if (chegou || comeco.id === abertoAgora.current?.documento.id) return;
             // Desenhada já: enquanto o resto da resposta chega, as tarefas comuns da página esperam.
             flushSync(() => {
               definirPrevia(comeco);
