@@ -44,6 +44,15 @@ function textoMinusculo(fala: Segmento): string {
   return texto;
 }
 
+// Os textos em caixa-baixa da lista de falas atual, na ordem dela: cada tecla na busca percorre um
+// vetor de textos, sem consultar o mapa fala a fala.
+let textos: { falas: readonly Segmento[]; minusculos: string[] } | null = null;
+
+function textosMinusculos(falas: readonly Segmento[]): string[] {
+  if (textos?.falas !== falas) textos = { falas, minusculos: falas.map(textoMinusculo) };
+  return textos.minusculos;
+}
+
 /** As ocorrências de uma busca, em ordem de fala e de posição, sem um objeto por ocorrência. */
 export interface ResultadoBusca {
   readonly total: number;
@@ -96,6 +105,7 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string): Re
   const agulha = minusculas(busca);
   const estreitar = ultimo !== null && ultimo.falas === falas && agulha.startsWith(ultimo.agulha);
   const candidatas = estreitar ? ultimo!.comOcorrencia : null;
+  const minusculos = textosMinusculos(falas);
   const quantas = candidatas ? candidatas.length : falas.length;
   const comOcorrencia = new Int32Array(quantas);
   const acumulado = new Int32Array(quantas);
@@ -103,7 +113,7 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string): Re
   let total = 0;
   for (let k = 0; k < quantas; k++) {
     const indice = candidatas ? candidatas[k]! : k;
-    const palheiro = textoMinusculo(falas[indice]!);
+    const palheiro = minusculos[indice]!;
     if (!palheiro.includes(agulha)) continue;
     total += contar(palheiro, agulha);
     comOcorrencia[achadas] = indice;
