@@ -158,9 +158,13 @@ async function abrir(pagina: Page): Promise<Abertura> {
   });
 }
 
-// Maior intervalo sem a thread principal responder (batida de 4 ms) e tarefas longas, do fim da
-// digitação até depois da resposta do salvamento.
+// Maior intervalo sem a thread principal responder (batida de 4 ms) e tarefas longas, de logo depois
+// da tecla (a tecla tem medida própria) até depois da resposta do salvamento, que parte 450 ms depois dela.
 async function bloqueioDoSalvamento(pagina: Page, caixa: string): Promise<{ bloqueio: number; longas: number }> {
+  const salvo = pagina.waitForResponse((r) => r.url().endsWith('/_ponte/SalvarDocumento'), { timeout: 30_000 });
+  await pagina.locator(caixa).press('End');
+  await pagina.keyboard.type('x');
+  await pagina.waitForTimeout(150);
   await pagina.evaluate(() => {
     const w = window as unknown as { __batida: { maior: number; longas: number; parar: () => void } };
     let ultima = performance.now();
@@ -180,9 +184,6 @@ async function bloqueioDoSalvamento(pagina: Page, caixa: string): Promise<{ bloq
     };
     w.__batida = estado;
   });
-  const salvo = pagina.waitForResponse((r) => r.url().endsWith('/_ponte/SalvarDocumento'), { timeout: 30_000 });
-  await pagina.locator(caixa).press('End');
-  await pagina.keyboard.type('x');
   await salvo;
   await pagina.waitForTimeout(300);
   return pagina.evaluate(() => {
