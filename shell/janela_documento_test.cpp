@@ -60,6 +60,11 @@ TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoRecebeODeUmaSegundaPartidaES
                             "Array.isArray((await vbtApp.Estado()).trabalhos) && location.hash === '';",
                             30s))
       << "depois de recarregar, a página ficou sem a ponte";
+  // A leitura da resposta em partes (a da abertura de documentos longos) também funciona nesta visão web.
+  EXPECT_TRUE(sonda.Esperar("const emPartes = await vbtChamarComInicio('Estado', [], () => {});"
+                            "return JSON.stringify(emPartes) === JSON.stringify(await vbtApp.Estado());",
+                            15s))
+      << "a resposta lida em partes não é a mesma da leitura comum";
 
   janela.Sinal(SIGTERM);
   EXPECT_EQ(janela.Esperar(20s), 0);
