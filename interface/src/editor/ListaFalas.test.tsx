@@ -4,7 +4,8 @@ import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Segmento } from '../comum/tipos';
 import { falantesPadrao, fala } from './documentoDeTeste';
-import { ListaFalas, type AlcaLista } from './ListaFalas';
+import { IndiceAlturas } from './indiceAlturas';
+import { ListaFalas, linhasDesenhadas, type AlcaLista } from './ListaFalas';
 import { alturasFalsas, instalarMedidasFalsas, notificarRedimensionamento } from './medidasFalsas';
 
 beforeEach(instalarMedidasFalsas);
@@ -69,6 +70,13 @@ describe('ListaFalas', () => {
     act(() => rolar(y));
     expect(desenhadas()).toEqual(esperadas);
     expect(alturaConteudo()).toBe('8000px');
+  });
+
+  it('numa vista baixa a sobra tem um mínimo em pixels, dobrado no sentido da rolagem', () => {
+    const indice = new IndiceAlturas(1000);
+    expect(linhasDesenhadas(indice, 8000, 300, [], 0)).toEqual(intervalo(92, 111));
+    expect(linhasDesenhadas(indice, 8000, 300, [], 1)).toEqual(intervalo(92, 118));
+    expect(linhasDesenhadas(indice, 8000, 300, [], 0, false)).toEqual(intervalo(100, 103));
   });
 
   it('subindo, a sobra maior fica acima da vista', async () => {

@@ -20,8 +20,10 @@ import { MedidasEmLote } from './medidasEmLote';
 // Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
 // para que uma rolagem rápida não mostre área vazia, qualquer que seja a altura das falas. No sentido
 // em que a lista está rolando a sobra dobra: o desenho das linhas novas chega um ou dois quadros depois.
+// Numa janela baixa a vista da lista tem só algumas linhas: a sobra nunca é menor que SOBRA_MINIMA_PX.
 export const SOBRA_VISTAS = 1;
 export const SOBRA_NO_SENTIDO = 2;
+export const SOBRA_MINIMA_PX = 600;
 const ALTURA_VISTA_PADRAO = 600;
 
 export interface AlcaLista {
@@ -63,8 +65,9 @@ export function linhasDesenhadas(
   if (n === 0) return [];
   // O navegador não rola além do fim; um deslocamento maior (medida antiga) conta como o fim.
   const topo = Math.max(0, Math.min(rolagem, indice.alturaTotal() - alturaVista));
-  const acima = comSobra ? alturaVista * (sentido < 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS) : 0;
-  const abaixo = comSobra ? alturaVista * (sentido > 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS) : 0;
+  const sobra = comSobra ? Math.max(alturaVista, SOBRA_MINIMA_PX) : 0;
+  const acima = sobra * (sentido < 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
+  const abaixo = sobra * (sentido > 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
   const primeira = indice.indiceEm(topo - acima);
   const fim = Math.min(n, indice.indiceEm(topo + alturaVista + abaixo) + 1);
   const linhas: number[] = [];
