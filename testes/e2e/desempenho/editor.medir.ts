@@ -253,7 +253,8 @@ async function medir(build: string): Promise<Resultado> {
       const pasta = join(pastas.raiz, 'longa');
       await mkdir(pasta, { recursive: true });
       vbt = join(pasta, 'audiencia-longa.vbt');
-      await writeFile(vbt, JSON.stringify(documentoLongo(QUANTIDADE), null, 2));
+      // Compacto, como o próprio aplicativo grava os documentos.
+      await writeFile(vbt, JSON.stringify(documentoLongo(QUANTIDADE)));
     },
     respostasDialogos: () => Array.from({ length: ABERTURAS }, () => vbt),
   });
