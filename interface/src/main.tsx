@@ -5,14 +5,22 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Aplicativo } from './frame/Aplicativo';
 import { instalarPonte } from './frame/ponte';
+import { tomarPrimeiroEstado } from './frame/primeiroEstado';
 
-instalarPonte();
+const ponte = instalarPonte();
 
 const raiz = document.getElementById('raiz');
 if (raiz) {
+  // O estado pedido pelo shell costuma chegar antes deste script: montado com ele, o primeiro quadro já é a tela
+  // inicial, sem passar pela de carregamento.
+  void montar(raiz);
+}
+
+async function montar(raiz: HTMLElement) {
+  const estadoInicial = ponte ? await tomarPrimeiroEstado() : null;
   createRoot(raiz).render(
     <StrictMode>
-      <Aplicativo />
+      <Aplicativo estadoInicial={estadoInicial} />
     </StrictMode>,
   );
 }

@@ -12,6 +12,8 @@
 //               `event: <nome>`, `data: <JSON>`); o ouvinte recebe o dado já decodificado.
 //   vbtChamarCorpo(metodo, corpo)  o mesmo transporte de vbtApp com o vetor de argumentos já em JSON
 //               (um Blob montado fora da thread principal, como o do salvamento de documentos longos).
+//   vbtPrimeiroEstado()  a promessa do Estado pedido assim que este script roda; só a primeira chamada a
+//               recebe, as seguintes devolvem null.
 //   vbtSoltar   { alvo(x, y) -> boolean }: usado pela janela nativa, que resolve as solturas sozinha;
 //               diz se o elemento no ponto (coordenadas do cliente) ou um ancestral tem a propriedade
 //               de estilo --verbeta-soltar igual a "drop" (nunca dentro de um trecho inerte). Não há `resolver`: nem a janela nem o
@@ -182,7 +184,22 @@
     },
   };
 
+  // O primeiro estado é pedido já, antes de a interface carregar: a resposta chega enquanto o script dela é
+  // lido, e a primeira pintura já pode mostrar os trabalhos. A interface o toma uma só vez.
+  var primeiroEstado = null;
+  try {
+    primeiroEstado = chamar('Estado', []);
+    primeiroEstado.catch(function () {});
+  } catch (_) {
+    primeiroEstado = null;
+  }
+
   escopo.vbtApp = app;
+  escopo.vbtPrimeiroEstado = function () {
+    var pedido = primeiroEstado;
+    primeiroEstado = null;
+    return pedido;
+  };
   escopo.vbtChamarCorpo = function (metodo, corpo) {
     return chamar(metodo, null, corpo);
   };

@@ -93,6 +93,7 @@ declare global {
   var vbtEventos: EventosShell | undefined;
   var vbtSoltar: { resolver?: ResolucaoDrop } | undefined;
   var vbtChamarCorpo: ChamadaCorpo | undefined;
+  var vbtPrimeiroEstado: (() => Promise<EstadoApp> | null) | undefined;
   var verbeta: Ponte | undefined;
 }
 
