@@ -2,6 +2,7 @@
 // O tema vem antes dos estilos de cada tela para que estes o refinem.
 import './frame/tema.css';
 import { StrictMode } from 'react';
+import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { Aplicativo } from './frame/Aplicativo';
 import { instalarPonte } from './frame/ponte';
@@ -18,9 +19,14 @@ if (raiz) {
 
 async function montar(raiz: HTMLElement) {
   const estadoInicial = ponte ? await tomarPrimeiroEstado() : null;
-  createRoot(raiz).render(
-    <StrictMode>
-      <Aplicativo estadoInicial={estadoInicial} />
-    </StrictMode>,
+  const raizReact = createRoot(raiz);
+  // Montado de uma vez (sem esperar a vez do agendador do React), e com os efeitos já rodados: o sinal de pronto
+  // conta os dois quadros a partir do que pinta o estado, e não de um quadro depois dele.
+  flushSync(() =>
+    raizReact.render(
+      <StrictMode>
+        <Aplicativo estadoInicial={estadoInicial} />
+      </StrictMode>,
+    ),
   );
 }
