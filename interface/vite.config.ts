@@ -3,7 +3,8 @@ import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
   base: './',
-  esbuild: { jsx: 'automatic' },
+  // Só ASCII na saída: com um caractere além do Latin-1 o motor guarda e lê o script inteiro em 16 bits.
+  esbuild: { jsx: 'automatic', charset: 'ascii' },
   build: {
     outDir: 'dist',
     assetsDir: 'assets',

@@ -152,6 +152,19 @@ void AoCarregarRecurso(WebKitWebView* visao, WebKitWebResource*, WebKitURIReques
   g_idle_add_full(G_PRIORITY_LOW, LigarOrtografia, visao, nullptr);
 }
 
+// O texto da página usa a família sans-serif; aqui ela passa a ser a fonte do desktop, a mesma de system-ui.
+// Dita assim, pelo nome, cada tamanho e peso custa ao WebKit metade das buscas de fonte de system-ui.
+void DefinirFonte(WebKitSettings* ajustes) {
+  gchar* nome = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-font-name", &nome, nullptr);
+  if (!nome) return;
+  PangoFontDescription* fonte = pango_font_description_from_string(nome);
+  g_free(nome);
+  const char* familia = pango_font_description_get_family(fonte);
+  if (familia && *familia) webkit_settings_set_sans_serif_font_family(ajustes, familia);
+  pango_font_description_free(fonte);
+}
+
 WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
   std::string pasta = dadosVisao.string();
   WebKitWebsiteDataManager* dados = webkit_website_data_manager_new("base-data-directory", pasta.c_str(),
@@ -166,6 +179,7 @@ WebKitWebView* CriarVisao(const std::filesystem::path& dadosVisao) {
   // O endpoint de áudio reconhece a própria janela por este nome no agente.
   webkit_settings_set_user_agent_with_application_details(ajustes, "Verbeta", nullptr);
   webkit_settings_set_enable_developer_extras(ajustes, FALSE);
+  DefinirFonte(ajustes);
   return visao;
 }
 

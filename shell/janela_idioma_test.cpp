@@ -1,7 +1,9 @@
-// A janela de verdade sob Xvfb, com o usuário em inglês: a página fica em português do Brasil (idioma, datas, números).
+// A janela de verdade sob Xvfb, com o usuário em inglês e uma fonte própria no desktop: a página fica em português do
+// Brasil (idioma, datas, números) e escreve com a fonte do desktop.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "shell/processo_teste.h"
@@ -22,6 +24,8 @@ TEST(JanelaIdioma, PaginaEmPortuguesDoBrasilComOUsuarioEmIngles) {
   teste::PastaTemporaria pasta;
   fs::create_directories(pasta / "run");
   fs::permissions(pasta / "run", fs::perms::owner_all);
+  fs::create_directories(pasta / "config" / "gtk-3.0");
+  std::ofstream(pasta / "config" / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-font-name=Liberation Serif 11\n";
   teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {},
                          {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(),
                           "XDG_CONFIG_HOME=" + (pasta / "config").string(), "XDG_CACHE_HOME=" + (pasta / "cache").string(),
@@ -42,6 +46,14 @@ TEST(JanelaIdioma, PaginaEmPortuguesDoBrasilComOUsuarioEmIngles) {
   // O campo de data da página (dd/mm/aaaa) segue o mesmo idioma padrão que estas formatações.
   EXPECT_EQ(sonda("return [navigator.language, new Date(2025, 2, 12).toLocaleDateString(), (1234.5).toLocaleString()]"),
             R"({"ok":true,"valor":["pt-BR","12/03/2025","1.234,5"]})");
+
+  // O texto sem família própria (sans-serif, a da interface) sai na fonte do desktop, não na sans-serif padrão.
+  EXPECT_EQ(sonda("const largura = (f) => { const s = document.createElement('span'); s.style.font = '40px ' + f; "
+                  "s.textContent = 'Degravação revisada'; document.body.append(s); "
+                  "const l = s.getBoundingClientRect().width; s.remove(); return l; }; "
+                  "return [largura('sans-serif') === largura('\"Liberation Serif\"'), "
+                  "largura('sans-serif') === largura('\"Liberation Sans\"')]"),
+            R"({"ok":true,"valor":[true,false]})");
 
   janela.Sinal(SIGTERM);
   EXPECT_EQ(janela.Esperar(20s), 0);

@@ -15,6 +15,8 @@
 //   vbtChamarComInicio(metodo, argumentos, aoInicio)  o mesmo que vbtApp[metodo](...argumentos), e ainda
 //               entrega a aoInicio o começo do texto da resposta (16 mil caracteres ou mais) assim que chega;
 //               uma resposta menor que isso chega só inteira.
+//   vbtPrimeiroEstado()  a promessa do Estado pedido assim que este script roda; só a primeira chamada a
+//               recebe, as seguintes devolvem null.
 //   vbtSoltar   { alvo(x, y) -> boolean }: usado pela janela nativa, que resolve as solturas sozinha;
 //               diz se o elemento no ponto (coordenadas do cliente) ou um ancestral tem a propriedade
 //               de estilo --verbeta-soltar igual a "drop" (nunca dentro de um trecho inerte). Não há `resolver`: nem a janela nem o
@@ -219,7 +221,22 @@
     },
   };
 
+  // O primeiro estado é pedido já, antes de a interface carregar: a resposta chega enquanto o script dela é
+  // lido, e a primeira pintura já pode mostrar os trabalhos. A interface o toma uma só vez.
+  var primeiroEstado = null;
+  try {
+    primeiroEstado = chamar('Estado', []);
+    primeiroEstado.catch(function () {});
+  } catch (_) {
+    primeiroEstado = null;
+  }
+
   escopo.vbtApp = app;
+  escopo.vbtPrimeiroEstado = function () {
+    var pedido = primeiroEstado;
+    primeiroEstado = null;
+    return pedido;
+  };
   escopo.vbtChamarCorpo = function (metodo, corpo) {
     return chamar(metodo, null, corpo);
   };

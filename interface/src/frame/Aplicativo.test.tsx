@@ -5,7 +5,7 @@ import type { Documento, DocumentoAberto } from '../comum/tipos';
 import { Aplicativo, SEM_CONEXAO } from './Aplicativo';
 import { FALHA_AO_FECHAR, SALVANDO_ANTES_DE_FECHAR } from './fechamento';
 import type { ResultadoPonte } from './ponte';
-import { estadoFalso } from './ponteFalsa';
+import { criarPonteFalsa, estadoFalso } from './ponteFalsa';
 import { registrarDescarga } from './salvamento';
 import { MARCA_PRONTO } from './sinalPronto';
 import { abertoExemplo, montarAplicativo } from './testeAplicativo';
@@ -48,6 +48,16 @@ describe('início da página', () => {
     act(() => ponte.emitir('estado', estadoFalso({ desenvolvimento: true })));
     await quadrosDeAnimacao(3);
     expect(ponte.chamadasDe('pronta')).toHaveLength(1);
+  });
+
+  it('com o estado já chegado, o primeiro quadro é a tela inicial e o estado não é pedido de novo', async () => {
+    const ponte = criarPonteFalsa();
+    globalThis.verbeta = ponte;
+    render(<Aplicativo estadoInicial={estadoFalso()} />);
+    expect(screen.getByRole('heading', { level: 2, name: 'Solte sua gravação aqui' })).toBeTruthy();
+    await waitFor(() => expect(ponte.chamadasDe('pronta')).toHaveLength(1));
+    expect(ponte.chamadasDe('estado')).toHaveLength(0);
+    expect(ponte.ouvintes('estado')).toBe(1);
   });
 
   it('falha do primeiro estado vira alerta; um estado empurrado depois mostra as telas', async () => {

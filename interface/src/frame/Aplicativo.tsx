@@ -30,10 +30,12 @@ const PreviaSobDemanda = lazy(() => carregarEditor().then((m) => ({ default: m.P
 export const SEM_CONEXAO = 'A conexão com o aplicativo não está disponível. Feche e abra o Verbeta novamente.';
 export const TRABALHO_ADICIONADO = 'Trabalho adicionado. Acompanhe o andamento na fila.';
 
-export function Aplicativo() {
+/** `estadoInicial`: o estado que já chegou antes da montagem; sem ele, o aplicativo o pede ao montar. */
+export function Aplicativo({ estadoInicial = null }: { estadoInicial?: EstadoApp | null }) {
   const [ponte] = useState(obterPonte);
   const [tela, definirTela] = useState<Tela>('inicio');
-  const [estado, definirEstado] = useState<EstadoApp | null>(null);
+  const [estado, definirEstado] = useState<EstadoApp | null>(estadoInicial);
+  const [temInicial] = useState(estadoInicial !== null);
   const [selecionados, definirSelecionados] = useState<ArquivoSelecionado[]>([]);
   const [formulario, definirFormulario] = useState<FormularioTrabalho>(formularioPadrao);
   const [aberto, definirAberto] = useState<DocumentoAberto | null>(null);
@@ -164,12 +166,15 @@ export function Aplicativo() {
     }
     let vivo = true;
     let empurrado = false;
-    void ponte.estado().then((r) => {
-      // Um estado empurrado antes da resposta é mais novo que ela: a resposta fica de lado.
-      if (!vivo || empurrado) return;
-      if (r.ok && r.valor) definirEstado(r.valor);
-      else definirAlerta(r.mensagem || FALHA_GENERICA);
-    });
+    // Com o estado inicial não há o que pedir: os seguintes chegam pelos eventos, que buscam o atual ao conectar.
+    if (!temInicial) {
+      void ponte.estado().then((r) => {
+        // Um estado empurrado antes da resposta é mais novo que ela: a resposta fica de lado.
+        if (!vivo || empurrado) return;
+        if (r.ok && r.valor) definirEstado(r.valor);
+        else definirAlerta(r.mensagem || FALHA_GENERICA);
+      });
+    }
     const encerrar = [
       ponte.mudancas((novo) => {
         empurrado = true;
@@ -183,7 +188,7 @@ export function Aplicativo() {
       vivo = false;
       encerrar.forEach((fim) => fim());
     };
-  }, [ponte, receberArquivos]);
+  }, [ponte, receberArquivos, temInicial]);
 
   useEffect(() => instalarGuardaSoltar(window), []);
 

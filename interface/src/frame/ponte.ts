@@ -109,6 +109,7 @@ declare global {
   var vbtSoltar: { resolver?: ResolucaoDrop } | undefined;
   var vbtChamarCorpo: ChamadaCorpo | undefined;
   var vbtChamarComInicio: ChamadaComInicio | undefined;
+  var vbtPrimeiroEstado: (() => Promise<EstadoApp> | null) | undefined;
   var verbeta: Ponte | undefined;
 }
 

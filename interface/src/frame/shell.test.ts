@@ -28,10 +28,12 @@ let ponte: Ponte;
 
 beforeEach(() => {
   FonteFalsa.criadas = [];
-  fetchFalso = vi.fn();
+  // Sem resposta combinada, o pedido fica no ar (o do primeiro estado, feito ao carregar, por exemplo).
+  fetchFalso = vi.fn(() => new Promise(() => {}));
   vi.stubGlobal('fetch', fetchFalso);
   vi.stubGlobal('EventSource', FonteFalsa);
   new Function(codigoShell)();
+  fetchFalso.mockClear();
   const instalada = instalarPonte();
   if (!instalada) throw new Error('o runtime não instalou a ponte');
   ponte = instalada;
@@ -43,6 +45,7 @@ afterEach(() => {
   delete globalThis.vbtEventos;
   delete globalThis.vbtSoltar;
   delete globalThis.vbtChamarCorpo;
+  delete globalThis.vbtPrimeiroEstado;
   delete globalThis.verbeta;
 });
 
@@ -76,16 +79,37 @@ describe('token da sessão', () => {
   it('vem do fragmento do endereço, sai da barra de endereço e vai em cada chamada', async () => {
     const token = '0123456789abcdef0123456789abcdef';
     history.replaceState(null, '', `/?x=1#t=${token}`);
+    fetchFalso.mockResolvedValue(resposta({ ok: true, valor: null }));
     new Function(codigoShell)();
     const comToken = instalarPonte()!;
     expect([location.pathname, location.search, location.hash]).toEqual(['/', '?x=1', '']);
-    fetchFalso.mockResolvedValue(resposta({ ok: true, valor: null }));
     await comToken.pronta();
     await comToken.confirmarFechamento();
-    for (const [, init] of fetchFalso.mock.calls as [string, RequestInit][]) {
+    const chamadas = fetchFalso.mock.calls as unknown as [string, RequestInit][];
+    // O primeiro estado, pedido ao carregar, também leva o token.
+    expect(chamadas.map(([url]) => url)).toEqual(['/_ponte/Estado', '/_ponte/TelaPronta', '/_ponte/ConfirmarFechamento']);
+    for (const [, init] of chamadas) {
       expect((init.headers as Record<string, string>)['X-Verbeta-Token']).toBe(token);
     }
-    expect(fetchFalso).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('primeiro estado', () => {
+  it('é pedido ao carregar e entregue uma só vez; uma falha não impede o carregamento', async () => {
+    const estado = { trabalhos: [] };
+    fetchFalso.mockResolvedValueOnce(resposta({ ok: true, valor: estado }));
+    new Function(codigoShell)();
+    expect(fetchFalso.mock.calls.map(([url]) => url)).toEqual(['/_ponte/Estado']);
+    const pedido = globalThis.vbtPrimeiroEstado?.();
+    expect(globalThis.vbtPrimeiroEstado?.()).toBeNull();
+    await expect(pedido).resolves.toEqual(estado);
+
+    fetchFalso.mockImplementationOnce(() => {
+      throw new TypeError('fetch indisponível');
+    });
+    new Function(codigoShell)();
+    expect(globalThis.vbtPrimeiroEstado?.()).toBeNull();
+    expect(typeof globalThis.vbtApp?.Estado).toBe('function');
   });
 });
 
