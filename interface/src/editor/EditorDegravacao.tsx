@@ -1,9 +1,9 @@
 // Tela de conferência de um documento: player, busca, histórico, falantes e a lista de falas.
-import { useCallback, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Documento, Falante, Segmento } from '../comum/tipos';
 import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './acaoEdicao';
 import { AjudaAtalhos } from './AjudaAtalhos';
-import { buscarOcorrencias } from './busca';
+import { buscarOcorrencias, prepararBusca } from './busca';
 import { contarConferidas } from './conferidas';
 import './editor.css';
 import { falaAtivaEm } from './falaAtiva';
@@ -11,6 +11,7 @@ import { falaComFoco } from './focaveis';
 import { aplicarNoHistorico, novoHistorico } from './historico';
 import { igualEstrutural } from './igualdade';
 import { ListaFalas, type AlcaLista } from './ListaFalas';
+import { quandoOcioso } from './ocioso';
 import { PainelFalantes } from './PainelFalantes';
 import { PlayerAudio, type AlcaPlayer } from './PlayerAudio';
 import { comandoDoEditor, type ComandoEditor } from './teclas';
@@ -117,6 +118,12 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   }, [falas]);
 
   const tocarEm = useCallback((segundos: number) => playerRef.current?.irPara(segundos, true), []);
+
+  // A primeira tecla na busca converteria todas as falas para caixa-baixa: isso fica para um momento ocioso.
+  useEffect(() => {
+    if (abrindo) return;
+    return quandoOcioso(() => prepararBusca(historicoRef.current.presente.segmentos ?? SEM_FALAS));
+  }, [documento, abrindo]);
 
   const indiceAtivo = useMemo(() => falaAtivaEm(falas, posicao), [falas, posicao]);
   const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca), [falas, busca]);

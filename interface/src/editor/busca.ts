@@ -53,6 +53,11 @@ function textosMinusculos(falas: readonly Segmento[]): string[] {
   return textos.minusculos;
 }
 
+/** Prepara os textos em caixa-baixa de `falas` antes da primeira tecla na busca. */
+export function prepararBusca(falas: readonly Segmento[]): void {
+  textosMinusculos(falas);
+}
+
 /** As ocorrências de uma busca, em ordem de fala e de posição, sem um objeto por ocorrência. */
 export interface ResultadoBusca {
   readonly total: number;

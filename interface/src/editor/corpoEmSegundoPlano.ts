@@ -7,6 +7,7 @@
 import type { Documento } from '../comum/tipos';
 import type { Ponte, ResultadoPonte } from '../frame/ponte';
 import { diferenca, type Diferenca } from './diferencaDocumento';
+import { quandoOcioso } from './ocioso';
 
 // Falas por mensagem da cópia inicial: poucos milissegundos de cópia cada uma.
 const PARTE = 500;
@@ -35,17 +36,6 @@ export function criarWorkerSalvamento(): WorkerMinimo | null {
 
 // Uma parte leva alguns ms para copiar; outra só vai se a folga do período ocioso ainda couber nela.
 const FOLGA_POR_PARTE_MS = 10;
-
-// Chama `f` no próximo período ocioso (com a folga que resta nele), ou na próxima tarefa onde não há
-// esse aviso; devolve quem cancela.
-function quandoOcioso(f: (folga: () => number) => void): () => void {
-  if (typeof requestIdleCallback === 'function') {
-    const id = requestIdleCallback((prazo) => f(() => prazo.timeRemaining()), { timeout: 1000 });
-    return () => cancelIdleCallback(id);
-  }
-  const id = setTimeout(() => f(() => 0), 0);
-  return () => clearTimeout(id);
-}
 
 export class CorpoEmSegundoPlano {
   private worker: WorkerMinimo | null;
