@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "nucleo/documento/repositorio.h"
@@ -82,7 +83,8 @@ TEST_F(JanelaAudio, GravacoesTocamAlemDoPrimeiroMiBEDepoisDeUmSaltoA2Minutos) {
   for (const auto& f : formatos) {
     ASSERT_TRUE(Gerar(pasta.caminho(), f)) << f.arquivo;
     if (&f == &formatos[0]) continue;
-    Documento d = teste::DocumentoValido();
+    // O do wav é longo: a página recebe o começo dele antes do resto e mostra as primeiras falas só para ler.
+    Documento d = std::string_view(f.trecho) == "wav" ? teste::DocumentoGrande(300) : teste::DocumentoValido();
     d.ID = fs::path(f.arquivo).extension().string().substr(1);
     ASSERT_TRUE(Repositorio(pasta / "abertos").Salvar((pasta / f.arquivo).string(), d));
     roteiro += ",\"" + (pasta / "abertos" / (d.ID + ".vbt")).string() + "\"";
@@ -115,6 +117,12 @@ TEST_F(JanelaAudio, GravacoesTocamAlemDoPrimeiroMiBEDepoisDeUmSaltoA2Minutos) {
                                   srcAnterior + "' && a.readyState >= 1;",
                               45s))  // com a máquina ocupada, abrir e ler a gravação já passou de 15 s
         << "o documento não abriu com a gravação: " << sonda.Tocador("document.querySelector('audio')");
+    if (std::string_view(f.trecho) == "wav") {
+      EXPECT_TRUE(sonda.Esperar("return document.body.innerText.includes('100 de 300 falas') && "
+                                "!document.body.innerText.includes('Abrindo o documento');",
+                                15s))
+          << "o documento longo não ficou inteiro na tela";
+    }
     auto info = sonda.Rodar("const a = document.querySelector('audio'); return {src: a.src, duracao: a.duration};");
     srcAnterior = info["src"].GetString();
     // Uma resposta parcial tomada pelo arquivo inteiro encurta a duração.
