@@ -10,6 +10,11 @@ namespace verbeta::json {
 
 bool EscreverReal(std::string& saida, double valor) {
   if (!std::isfinite(valor)) return false;
+  // O zero negativo é escrito como zero, como no JSON.stringify da interface.
+  if (valor == 0) {
+    saida.push_back('0');
+    return true;
+  }
   char buf[64];
   double abs = std::fabs(valor);
   if (abs != 0 && (abs < 1e-6 || abs >= 1e21)) {

@@ -28,6 +28,8 @@ TEST(EscritorJson, NumerosNaFormaMaisCurtaComExpoenteSoNosExtremos) {
       {12345678901234568.0, "12345678901234568"}, {0.1, "0.1"},   {-2.5, "-2.5"},      {123.456, "123.456"},
       {1.5e-10, "1.5e-10"}, {1.7976931348623157e308, "1.7976931348623157e+308"}, {0, "0"},
       {3599.9996, "3599.9996"}, {0.30000000000000004, "0.30000000000000004"},
+      // Zero negativo sai como zero: relido, "-0" viraria 0 e a segunda gravação seria outra.
+      {-0.0, "0"},
   };
   for (const auto& c : casos) EXPECT_EQ(Numero(c.valor), c.esperado) << c.valor;
   std::string s;
