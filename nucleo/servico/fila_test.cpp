@@ -63,7 +63,9 @@ class FilaTeste : public ::testing::Test {
  protected:
   void SetUp() override {
     auto aberto = Servico::NovaSessao({raiz_, pasta_ / "dados", (pasta_ / "docs").string(), "https://s.exemplo.com", false,
-                                  [this](const EstadoApp&) { ++notificacoes_; },
+                                  [this](const EstadoApp&) {
+                                    if (std::this_thread::get_id() == fioDoTeste_) ++notificacoesDoTeste_;
+                                  },
                                   [this](Servico& s, const RegistroTrabalho& t, const Ctx& c) { (*proc_)(s, t, c); }, ""});
     ASSERT_TRUE(aberto);
     servico_ = *aberto;
@@ -98,7 +100,9 @@ class FilaTeste : public ::testing::Test {
   teste::PastaTemporaria pasta_;
   std::shared_ptr<ProcessadorControlado> proc_ = std::make_shared<ProcessadorControlado>();
   std::shared_ptr<Servico> servico_;
-  std::atomic<int> notificacoes_{0};
+  // Notificações do próprio fio do teste: o trabalhador e a manutenção também notificam, quando quiserem.
+  const std::thread::id fioDoTeste_ = std::this_thread::get_id();
+  std::atomic<int> notificacoesDoTeste_{0};
 };
 
 TEST_F(FilaTeste, SelecionarConfereTodosAntesDeRegistrar) {
@@ -216,10 +220,10 @@ TEST_F(FilaTeste, CancelarERepetir) {
 TEST_F(FilaTeste, AlterarPersisteQuandoPedidoEMarcaFalhaDeGravacao) {
   ASSERT_TRUE(servico_->Iniciar(Selecionar({"a.mp3"}), Novo()));
   auto id = proc_->EsperarEmAndamento();
-  int antes = notificacoes_;
+  int antes = notificacoesDoTeste_;
   servico_->alterar(id, [](RegistroTrabalho& r) { r.Progresso = 0.5; }, false);
   servico_->alterar("inexistente", [](RegistroTrabalho&) {}, true);
-  EXPECT_EQ(notificacoes_, antes + 2);
+  EXPECT_EQ(notificacoesDoTeste_, antes + 2);
   EXPECT_EQ(servico_->Estado().Trabalhos[0].Progresso, 0.5);
 
   // Gravação impossível: a pasta de dados virou arquivo.
