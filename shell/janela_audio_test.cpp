@@ -58,12 +58,7 @@ class JanelaAudio : public ::testing::Test {
   }
 
   std::vector<std::string> Ambiente(const std::string& servidor) {
-    fs::create_directories(pasta / "run");
-    fs::permissions(pasta / "run", fs::perms::owner_all);
-    return {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(), "XDG_CONFIG_HOME=" + (pasta / "config").string(),
-            "XDG_CACHE_HOME=" + (pasta / "cache").string(), "XDG_DATA_HOME=" + (pasta / "share").string(),
-            "XDG_RUNTIME_DIR=" + (pasta / "run").string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
-            "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(), "VBT_SERVIDOR=" + servidor, "VBT_SONDA=1"};
+    return teste::AmbienteDaJanela(pasta.caminho(), tela, {"VBT_SERVIDOR=" + servidor, "VBT_SONDA=1"});
   }
 
   std::string tela;

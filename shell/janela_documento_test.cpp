@@ -33,13 +33,7 @@ TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoRecebeODeUmaSegundaPartidaES
     return (pasta / "abertos" / (id + ".vbt")).string();
   };
   const std::string a = guardar("ata_a", "Audiência da manhã"), b = guardar("ata_b", "Audiência da tarde");
-  fs::create_directories(pasta / "run");
-  fs::permissions(pasta / "run", fs::perms::owner_all);
-  const std::vector<std::string> ambiente = {
-      "DISPLAY=" + tela, "HOME=" + pasta.caminho().string(), "XDG_CONFIG_HOME=" + (pasta / "config").string(),
-      "XDG_CACHE_HOME=" + (pasta / "cache").string(), "XDG_DATA_HOME=" + (pasta / "share").string(),
-      "XDG_RUNTIME_DIR=" + (pasta / "run").string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
-      "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(), "VBT_SONDA=1"};
+  const std::vector<std::string> ambiente = teste::AmbienteDaJanela(pasta.caminho(), tela, {"VBT_SONDA=1"});
 
   teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {a}, ambiente);
   teste::Sonda sonda(janela);

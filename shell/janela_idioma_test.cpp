@@ -22,16 +22,12 @@ TEST(JanelaIdioma, PaginaEmPortuguesDoBrasilComOUsuarioEmIngles) {
   if (!xvfb) GTEST_SKIP() << "Não foi possível iniciar um servidor de tela (Xvfb).";
 
   teste::PastaTemporaria pasta;
-  fs::create_directories(pasta / "run");
-  fs::permissions(pasta / "run", fs::perms::owner_all);
   fs::create_directories(pasta / "config" / "gtk-3.0");
   std::ofstream(pasta / "config" / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-font-name=Liberation Serif 11\n";
-  teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {},
-                         {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(),
-                          "XDG_CONFIG_HOME=" + (pasta / "config").string(), "XDG_CACHE_HOME=" + (pasta / "cache").string(),
-                          "XDG_DATA_HOME=" + (pasta / "share").string(), "XDG_RUNTIME_DIR=" + (pasta / "run").string(),
-                          "LOCALAPPDATA=" + (pasta / "dados").string(), "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(),
-                          "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8", "LANGUAGE=en_US", "VBT_SONDA=1"});
+  teste::Processo janela(
+      VERBETA_EXECUTAVEL_DEV, {},
+      teste::AmbienteDaJanela(pasta.caminho(), tela,
+                              {"LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8", "LANGUAGE=en_US", "VBT_SONDA=1"}));
   auto sonda = [&](const std::string& js) {
     return janela.Escrever(js + "\n") ? janela.Linha(10s).value_or("(sem resposta)") : "(sonda fechada)";
   };

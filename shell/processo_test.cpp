@@ -227,13 +227,8 @@ TEST(Janela, AbreMedeOInicioEFechaPeloProtocolo) {
   teste::PastaTemporaria pasta;
   fs::path medida = pasta / "medida.json";
   teste::Processo verbeta(VERBETA_EXECUTAVEL, {},
-                          {"DISPLAY=" + tela, "HOME=" + pasta.caminho().string(),
-                           "XDG_CONFIG_HOME=" + (pasta / "config").string(), "XDG_CACHE_HOME=" + (pasta / "cache").string(),
-                           "XDG_DATA_HOME=" + (pasta / "share").string(), "XDG_RUNTIME_DIR=" + (pasta / "run").string(),
-                           "LOCALAPPDATA=" + (pasta / "dados").string(), "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string(),
-                           "VBT_MEDIR=1", "VBT_MEDIR_DESTINO=" + medida.string()});
-  fs::create_directories(pasta / "run");
-  fs::permissions(pasta / "run", fs::perms::owner_all);
+                          teste::AmbienteDaJanela(pasta.caminho(), tela,
+                                                  {"VBT_MEDIR=1", "VBT_MEDIR_DESTINO=" + medida.string()}));
   auto prazo = std::chrono::steady_clock::now() + 60s;
   while (!fs::exists(medida) && std::chrono::steady_clock::now() < prazo && !verbeta.Esperar(200ms)) {
   }

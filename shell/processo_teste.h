@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,6 +135,21 @@ inline std::unique_ptr<Processo> IniciarXvfb(std::string& tela) {
   if (!numero) return nullptr;
   tela = ":" + *numero;
   return x;
+}
+
+// O ambiente de uma janela sob Xvfb com casa, configurações, dados e pastas do usuário dentro de `pasta`
+// (a pasta de execução criada só para o dono, como o sistema faz), mais `extras`.
+inline std::vector<std::string> AmbienteDaJanela(const std::filesystem::path& pasta, const std::string& tela,
+                                                 std::vector<std::string> extras = {}) {
+  std::filesystem::create_directories(pasta / "run");
+  std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
+  std::vector<std::string> ambiente = {
+      "DISPLAY=" + tela, "HOME=" + pasta.string(), "XDG_CONFIG_HOME=" + (pasta / "config").string(),
+      "XDG_CACHE_HOME=" + (pasta / "cache").string(), "XDG_DATA_HOME=" + (pasta / "share").string(),
+      "XDG_RUNTIME_DIR=" + (pasta / "run").string(), "LOCALAPPDATA=" + (pasta / "dados").string(),
+      "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string()};
+  ambiente.insert(ambiente.end(), extras.begin(), extras.end());
+  return ambiente;
 }
 
 }  // namespace verbeta::teste
