@@ -120,6 +120,15 @@ export function mensagemDeFalha(falha: unknown): string {
   return FALHA_GENERICA;
 }
 
+// O valor da chamada, ou a falha dela com o texto para o usuário.
+async function comoResultado<T>(chamada: () => Promise<T>): Promise<ResultadoPonte<T>> {
+  try {
+    return { ok: true, valor: await chamada() };
+  } catch (falha) {
+    return { ok: false, mensagem: mensagemDeFalha(falha) };
+  }
+}
+
 export function criarPonte(
   app: AppVinculado,
   eventos: EventosShell,
@@ -128,17 +137,11 @@ export function criarPonte(
   chamarComInicio?: ChamadaComInicio,
 ): Ponte {
   function chamar<M extends NomeMetodo>(metodo: M): Operacao<M> {
-    return async (...argumentos) => {
-      try {
-        const fn = app[metodo] as unknown;
-        // Um shell antigo sem o método não deve mostrar um erro técnico em inglês.
-        if (typeof fn !== 'function') return { ok: false, mensagem: FALHA_GENERICA };
-        const valor = (await (fn as (...a: unknown[]) => Promise<unknown>).apply(app, argumentos)) as
-          MetodosNucleo[M]['valor'];
-        return { ok: true, valor };
-      } catch (falha) {
-        return { ok: false, mensagem: mensagemDeFalha(falha) };
-      }
+    return (...argumentos) => {
+      const fn = app[metodo] as unknown;
+      // Um shell antigo sem o método não deve mostrar um erro técnico em inglês.
+      if (typeof fn !== 'function') return Promise.resolve({ ok: false, mensagem: FALHA_GENERICA });
+      return comoResultado(() => (fn as (...a: unknown[]) => Promise<MetodosNucleo[M]['valor']>).apply(app, argumentos));
     };
   }
 
@@ -148,11 +151,7 @@ export function criarPonte(
       const previa = previaDoInicio(texto, FALAS_PREVIA);
       if (previa) aoComeco(previa);
     };
-    try {
-      return { ok: true as const, valor: (await chamarComInicio!('AbrirDocumento', [id], aoInicio)) as DocumentoAberto | null };
-    } catch (falha) {
-      return { ok: false as const, mensagem: mensagemDeFalha(falha) };
-    }
+    return comoResultado(() => chamarComInicio!('AbrirDocumento', [id], aoInicio) as Promise<DocumentoAberto | null>);
   };
 
   return {
@@ -186,14 +185,7 @@ export function criarPonte(
       resolucao?.(x, y, arquivos);
     },
     salvarCorpo: chamarCorpo
-      ? async (corpo) => {
-          try {
-            await chamarCorpo('SalvarDocumento', corpo);
-            return { ok: true, valor: null };
-          } catch (falha) {
-            return { ok: false, mensagem: mensagemDeFalha(falha) };
-          }
-        }
+      ? (corpo) => comoResultado(() => chamarCorpo('SalvarDocumento', corpo).then(() => null))
       : undefined,
   };
 }
