@@ -119,11 +119,13 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
 
   const tocarEm = useCallback((segundos: number) => playerRef.current?.irPara(segundos, true), []);
 
-  // A primeira tecla na busca converteria todas as falas para caixa-baixa: isso fica para um momento ocioso.
+  // A primeira tecla na busca converteria todas as falas para caixa-baixa: isso fica para um momento ocioso,
+  // uma vez por documento aberto (o eco de cada edição traz o mesmo id).
+  const idDocumento = documento.id;
   useEffect(() => {
     if (abrindo) return;
     return quandoOcioso(() => prepararBusca(historicoRef.current.presente.segmentos ?? SEM_FALAS));
-  }, [documento, abrindo]);
+  }, [idDocumento, abrindo]);
 
   const indiceAtivo = useMemo(() => falaAtivaEm(falas, posicao), [falas, posicao]);
   const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca), [falas, busca]);
