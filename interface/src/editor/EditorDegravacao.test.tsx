@@ -80,7 +80,7 @@ describe('EditorDegravacao', () => {
   it('cada mudança do texto é um passo carimbado; Ctrl+Z desfaz e Ctrl+Shift+Z e Ctrl+Y refazem', () => {
     const { emitidos } = montar();
     expect(botao('Desfazer').disabled).toBe(true);
-    fireEvent.change(caixa(1), { target: { value: 'Bom dia' } });
+    fireEvent.input(caixa(1), { target: { value: 'Bom dia' } });
     expect(emitidos[0]!.segmentos![0]!.texto).toBe('Bom dia');
     expect(emitidos[0]!.atualizadoEm).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
 
@@ -97,7 +97,7 @@ describe('EditorDegravacao', () => {
 
     // Sem mudança, nada é emitido.
     fireEvent.click(botao('Refazer'));
-    fireEvent.change(caixa(1), { target: { value: 'Bom dia' } });
+    fireEvent.input(caixa(1), { target: { value: 'Bom dia' } });
     expect(emitidos).toHaveLength(5);
   });
 
@@ -143,7 +143,7 @@ describe('EditorDegravacao', () => {
     montar();
     const campo = screen.getByRole('searchbox', { name: 'Buscar no texto' });
     act(() => campo.focus());
-    fireEvent.change(campo, { target: { value: 'RÉU' } });
+    fireEvent.input(campo, { target: { value: 'RÉU' } });
     const status = () => screen.getByRole('status').textContent;
     expect(status()).toBe('1 de 2 ocorrências');
     expect(linhaSelecionada()).toBe('s2');
@@ -159,7 +159,7 @@ describe('EditorDegravacao', () => {
     teclar(campo, 'Enter', { shiftKey: true });
     expect(status()).toBe('2 de 2 ocorrências');
 
-    fireEvent.change(campo, { target: { value: 'xyz' } });
+    fireEvent.input(campo, { target: { value: 'xyz' } });
     expect(status()).toBe('Nenhuma ocorrência');
     expect(botao('Ocorrência anterior').disabled).toBe(true);
     teclar(caixa(1), 'f', { ctrlKey: true });
@@ -194,7 +194,7 @@ describe('EditorDegravacao', () => {
 
   it('com a ajuda aberta os atalhos param, Tab não sai e Esc devolve o foco', () => {
     montar();
-    fireEvent.change(caixa(1), { target: { value: 'editado' } });
+    fireEvent.input(caixa(1), { target: { value: 'editado' } });
     act(() => caixa(1).focus());
     teclar(caixa(1), 'F1');
     const dialogo = screen.getByRole('dialog', { name: 'Atalhos de revisão' });
@@ -236,12 +236,12 @@ describe('EditorDegravacao', () => {
   it('renomear: nome vazio volta ao atual sem passo; Enter confirma; desfazer traz o nome de volta ao campo', () => {
     const { emitidos } = montar();
     const campo = screen.getByRole('textbox', { name: 'Nome de Juíza' }) as HTMLInputElement;
-    fireEvent.change(campo, { target: { value: '   ' } });
+    fireEvent.input(campo, { target: { value: '   ' } });
     fireEvent.blur(campo);
     expect(campo.value).toBe('Juíza');
     expect(emitidos).toHaveLength(0);
 
-    fireEvent.change(campo, { target: { value: '  Ana ' } });
+    fireEvent.input(campo, { target: { value: '  Ana ' } });
     teclar(campo, 'Enter');
     expect(emitidos.at(-1)!.falantes![0]!.nome).toBe('Ana');
     expect(campo.value).toBe('Ana');
@@ -254,7 +254,7 @@ describe('EditorDegravacao', () => {
 
   it('recomeça o histórico só para um documento que não é o eco do último emitido', () => {
     const { emitidos, trocar } = montar();
-    fireEvent.change(caixa(2), { target: { value: 'mudou' } });
+    fireEvent.input(caixa(2), { target: { value: 'mudou' } });
     trocar(JSON.parse(JSON.stringify(emitidos[0])));
     expect(botao('Desfazer').disabled).toBe(false);
 
@@ -283,7 +283,7 @@ describe('EditorDegravacao', () => {
     const desenhosDaLinha = (inicio: number) =>
       vi.mocked(tempo.formatarTempo).mock.calls.filter(([s]) => s === inicio).length;
     const antes = [desenhosDaLinha(4), desenhosDaLinha(8)];
-    fireEvent.change(caixa(1), { target: { value: 'Bom dia!' } });
+    fireEvent.input(caixa(1), { target: { value: 'Bom dia!' } });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Fala 1 conferida' }));
     expect([desenhosDaLinha(4), desenhosDaLinha(8)]).toEqual(antes);
   });

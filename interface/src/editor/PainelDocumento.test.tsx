@@ -60,7 +60,7 @@ function montar(aberto: DocumentoAberto | null = { documento: original, audioUrl
 
 const esperar = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
 const digitar = (texto: string) =>
-  fireEvent.change(screen.getByRole('textbox', { name: 'Texto da fala 1' }), { target: { value: texto } });
+  fireEvent.input(screen.getByRole('textbox', { name: 'Texto da fala 1' }), { target: { value: texto } });
 const status = () => document.querySelector('.painel-documento-status')!.textContent;
 const alerta = () => screen.queryByRole('alert')?.querySelector('p')?.textContent;
 const botao = (nome: string) => screen.getByRole('button', { name: nome }) as HTMLButtonElement;

@@ -86,7 +86,7 @@ describe(`tela do editor com ${QUANTIDADE} falas (jsdom, sem layout real)`, () =
   bench(
     'uma tecla na caixa de texto até a tela atualizar',
     () => {
-      fireEvent.change(primeiraCaixa(), { target: { value: `tecla ${contador++}` } });
+      fireEvent.input(primeiraCaixa(), { target: { value: `tecla ${contador++}` } });
     },
     { setup: montar },
   );
@@ -103,7 +103,7 @@ describe(`tela do editor com ${QUANTIDADE} falas (jsdom, sem layout real)`, () =
     'desfazer pelo atalho',
     () => {
       const caixa = primeiraCaixa();
-      fireEvent.change(caixa, { target: { value: `tecla ${contador++}` } });
+      fireEvent.input(caixa, { target: { value: `tecla ${contador++}` } });
       fireEvent.keyDown(caixa, { key: 'z', ctrlKey: true });
     },
     { setup: montar },

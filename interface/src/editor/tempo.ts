@@ -10,8 +10,10 @@ export function formatarTempo(segundos: number): string {
   return `${doisDigitos(horas)}:${doisDigitos(minutos)}:${doisDigitos(total % 60)}`;
 }
 
-const inteiros = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 0 });
+// Criado no primeiro uso: montar o formato carrega os dados do idioma, e a tela inicial quase nunca precisa dele.
+let inteiros: Intl.NumberFormat | null = null;
 
 export function formatarNumero(valor: number): string {
+  inteiros ??= new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 0 });
   return inteiros.format(valor);
 }

@@ -178,7 +178,7 @@ describe('abertura em partes', () => {
     expect(screen.getAllByRole('textbox', { name: /^Texto da fala/ })).toHaveLength(inteiro.documento.segmentos!.length);
 
     // Reabrir o documento que está na tela não o troca pela prévia: as edições e o histórico continuam.
-    fireEvent.change(editavel, { target: { value: 'Texto revisto' } });
+    fireEvent.input(editavel, { target: { value: 'Texto revisto' } });
     fireEvent.click(screen.getByRole('button', { name: 'Abrir outro documento' }));
     await waitFor(() => expect(ponte.chamadasDe('abrirDocumento')).toHaveLength(2));
     expect(screen.queryByText('Abrindo o documento...')).toBeNull();
@@ -278,7 +278,7 @@ describe('fechamento', () => {
       expect(screen.getByText(SALVANDO_ANTES_DE_FECHAR)).toBeTruthy();
       expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(0);
       await act(async () => liberar());
-      expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(1);
+      await waitFor(() => expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(1));
     } finally {
       remover();
     }
@@ -292,14 +292,14 @@ describe('fechamento', () => {
     });
     try {
       await act(async () => ponte.emitir('fechar-app'));
-      expect(screen.getByRole('alert').textContent).toContain(FALHA_AO_FECHAR);
+      expect((await screen.findByRole('alert')).textContent).toContain(FALHA_AO_FECHAR);
       expect(moldura().hasAttribute('inert')).toBe(false);
       expect(screen.queryByText(SALVANDO_ANTES_DE_FECHAR)).toBeNull();
       expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(0);
 
       falhar = false;
       await act(async () => ponte.emitir('fechar-app'));
-      expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(1);
+      await waitFor(() => expect(ponte.chamadasDe('confirmarFechamento')).toHaveLength(1));
     } finally {
       remover();
     }
@@ -318,7 +318,7 @@ describe('ocupado', () => {
     expect(moldura().getAttribute('aria-busy')).toBe('true');
     expect(botao).toHaveProperty('disabled', true);
     await act(async () => responder());
-    expect(botao).toHaveProperty('disabled', false);
+    await waitFor(() => expect(botao).toHaveProperty('disabled', false));
     expect(screen.getByRole('heading', { level: 1 }).textContent).toContain('Início');
   });
 });

@@ -23,7 +23,7 @@ async function abrirFormulario(ponte: PonteFalsa, selecao = arquivos) {
 
 const campo = (nome: string | RegExp) => screen.getByLabelText(nome) as HTMLInputElement;
 const NUMERO = /^Número de falantes/;
-const digitar = (nome: string | RegExp, valor: string) => fireEvent.change(campo(nome), { target: { value: valor } });
+const digitar = (nome: string | RegExp, valor: string) => fireEvent.input(campo(nome), { target: { value: valor } });
 const enviar = () => fireEvent.click(screen.getByRole('button', { name: 'Iniciar transcrição' }));
 
 describe('novo trabalho', () => {

@@ -24,7 +24,7 @@ describe('configurações', () => {
     expect(screen.queryByLabelText(/Endereço do servidor/)).toBeNull();
     expect(screen.getByRole('heading', { name: 'Privacidade' })).toBeTruthy();
 
-    fireEvent.change(campo('Pasta dos documentos'), { target: { value: 'relativa' } });
+    fireEvent.input(campo('Pasta dos documentos'), { target: { value: 'relativa' } });
     salvar();
     await waitFor(() => expect(ponte.chamadasDe('salvarConfiguracoes')).toHaveLength(1));
     expect(ponte.chamadasDe('salvarConfiguracoes')[0]).toEqual([
@@ -36,13 +36,13 @@ describe('configurações', () => {
   it('em desenvolvimento exige ferramentas e um endereço bem formado', async () => {
     const ponte = await montarAplicativo({}, estadoFalso({ desenvolvimento: true }));
     irPara('Configurações');
-    fireEvent.change(campo('Endereço do servidor desenvolvimento'), { target: { value: 'não é url' } });
+    fireEvent.input(campo('Endereço do servidor desenvolvimento'), { target: { value: 'não é url' } });
     salvar();
-    fireEvent.change(campo('Endereço do servidor desenvolvimento'), { target: { value: 'http://127.0.0.1:8080' } });
-    fireEvent.change(campo('Caminho do ffprobe'), { target: { value: '' } });
+    fireEvent.input(campo('Endereço do servidor desenvolvimento'), { target: { value: 'http://127.0.0.1:8080' } });
+    fireEvent.input(campo('Caminho do ffprobe'), { target: { value: '' } });
     salvar();
     expect(ponte.chamadasDe('salvarConfiguracoes')).toHaveLength(0);
-    fireEvent.change(campo('Caminho do ffprobe'), { target: { value: '/usr/bin/ffprobe' } });
+    fireEvent.input(campo('Caminho do ffprobe'), { target: { value: '/usr/bin/ffprobe' } });
     salvar();
     await waitFor(() => expect(ponte.chamadasDe('salvarConfiguracoes')).toHaveLength(1));
     expect(ponte.chamadasDe('salvarConfiguracoes')[0]).toEqual([
@@ -82,7 +82,7 @@ describe('configurações', () => {
           (responder = () => r({ ok: false, mensagem: 'Escolha uma pasta com caminho completo para os documentos.' }))),
     });
     irPara('Configurações');
-    fireEvent.change(campo('Pasta dos documentos'), { target: { value: 'docs' } });
+    fireEvent.input(campo('Pasta dos documentos'), { target: { value: 'docs' } });
     salvar();
     expect(screen.getByRole('button', { name: 'Escolher pasta' })).toHaveProperty('disabled', true);
     expect(screen.getByRole('button', { name: 'Salvar configurações' })).toHaveProperty('disabled', true);
