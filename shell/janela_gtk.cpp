@@ -44,7 +44,8 @@ struct Janela {
   ArrastoPendente arrasto;  // os URIs do último arrasto sobre a visão web
   // Os tratadores de soltura rodam fora do laço do GTK; os fios ociosos terminam sozinhos.
   FiosSobDemanda solturas{2, std::chrono::seconds(1)};
-  std::string endereco;  // o endereço com o token, que abre a interface
+  std::string endereco;  // o endereço com o token, que abre a interface pelo desvio que põe o cookie
+  bool desviada = false;  // a página já foi aberta pelo desvio por falta do cookie
 };
 
 gboolean AoPedirFechar(GtkWidget*, GdkEvent*, gpointer dados) {
@@ -113,15 +114,42 @@ gboolean AoSoltar(GtkWidget*, GdkDragContext* contexto, gint x, gint y, guint, g
 }
 
 // A página guarda o token da sessão só na memória: recarregada, perderia a ponte. A janela a abre de novo
-// pelo endereço com o token, como na partida.
+// pelo endereço com o token. Recusada na partida (o cookie não chegou ao WebKit), também: uma vez só.
 gboolean AoDecidir(WebKitWebView* visao, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo, gpointer dados) {
+  auto* j = static_cast<Janela*>(dados);
+  if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* resposta = WEBKIT_RESPONSE_POLICY_DECISION(decisao);
+    if (j->desviada || !webkit_response_policy_decision_is_main_frame_main_resource(resposta) ||
+        webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(resposta)) != 403)
+      return FALSE;
+    j->desviada = true;
+    webkit_policy_decision_ignore(decisao);
+    webkit_web_view_load_uri(visao, j->endereco.c_str());
+    return TRUE;
+  }
   if (tipo != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* acao =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
   if (webkit_navigation_action_get_navigation_type(acao) != WEBKIT_NAVIGATION_TYPE_RELOAD) return FALSE;
   webkit_policy_decision_ignore(decisao);
-  webkit_web_view_load_uri(visao, static_cast<Janela*>(dados)->endereco.c_str());
+  webkit_web_view_load_uri(visao, j->endereco.c_str());
   return TRUE;
+}
+
+// A página abre direto com o token no fragmento, e o cookie da sessão vai antes ao WebKit: o mesmo que o servidor
+// daria em /?t= (só deste computador, fora do alcance dos scripts). Sem o desvio por /?t=, a página chega uma ida
+// e volta antes. O cookie chega ao processo de rede antes de o processo da página existir; se mesmo assim faltar,
+// o servidor recusa a página e AoDecidir a abre pelo desvio.
+void AbrirPagina(Janela& j, const ServidorLocal& servidor) {
+  j.endereco = servidor.Endereco();
+  SoupCookie* cookie = soup_cookie_new(ServidorLocal::kNomeCookie, servidor.ValorCookie().c_str(), "127.0.0.1", "/", -1);
+  soup_cookie_set_http_only(cookie, TRUE);
+  soup_cookie_set_same_site_policy(cookie, SOUP_SAME_SITE_POLICY_STRICT);
+  WebKitWebsiteDataManager* dados = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(j.visao));
+  webkit_cookie_manager_add_cookie(webkit_website_data_manager_get_cookie_manager(dados), cookie, nullptr, nullptr,
+                                   nullptr);
+  soup_cookie_free(cookie);
+  webkit_web_view_load_uri(j.visao, servidor.EnderecoDaPagina().c_str());
 }
 
 gboolean AoSinal(gpointer dados) {
@@ -254,8 +282,7 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   guint sinalInt = g_unix_signal_add(SIGINT, AoSinal, &j);
   guint sinalTerm = g_unix_signal_add(SIGTERM, AoSinal, &j);
 
-  j.endereco = servidor.Endereco();
-  webkit_web_view_load_uri(j.visao, j.endereco.c_str());
+  AbrirPagina(j, servidor);
   gtk_widget_show_all(j.janela);
   j.memoria.ativa = true;
   gtk_main();

@@ -45,15 +45,16 @@ bool MesmoSegredo(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// O valor do cookie `vbt` no cabeçalho Cookie, ou vazio.
+// O valor do cookie da sessão no cabeçalho Cookie, ou vazio.
 std::string CookieSessao(const Request& req) {
+  const std::string prefixo = std::string(ServidorLocal::kNomeCookie) + "=";
   std::string cookies = req.get_header_value("Cookie");
   std::string_view resto(cookies);
   while (!resto.empty()) {
     auto fim = resto.find(';');
     std::string_view par = resto.substr(0, fim);
     while (!par.empty() && par.front() == ' ') par.remove_prefix(1);
-    if (par.starts_with("vbt=")) return std::string(par.substr(4));
+    if (par.starts_with(prefixo)) return std::string(par.substr(prefixo.size()));
     if (fim == std::string_view::npos) break;
     resto.remove_prefix(fim + 1);
   }
@@ -188,6 +189,8 @@ std::string ServidorLocal::Origem() const { return "http://127.0.0.1:" + std::to
 
 std::string ServidorLocal::Endereco() const { return Origem() + "/?t=" + token_; }
 
+std::string ServidorLocal::EnderecoDaPagina() const { return Origem() + "/#t=" + token_; }
+
 Resultado<void> ServidorLocal::Iniciar(int porta) {
   Server& svr = *svr_;
   svr.new_task_queue = [] { return new FiosSobDemanda(kFios, kFioOcioso); };
@@ -217,9 +220,9 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
         return Server::HandlerResponse::Handled;
       }
       // O fragmento nunca vai a servidor algum: a página lê dele o token que a ponte pede.
-      res.set_header("Set-Cookie", "vbt=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
+      res.set_header("Set-Cookie", std::string(kNomeCookie) + "=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
       res.set_header("Cache-Control", "no-store");
-      res.set_redirect("/#t=" + token_, 302);
+      res.set_redirect(EnderecoDaPagina().substr(Origem().size()), 302);
       return Server::HandlerResponse::Handled;
     }
     if (!MesmoSegredo(CookieSessao(req), token_) || !DaPropriaPagina(req, Origem(), token_)) {

@@ -5,7 +5,7 @@
 // recusam Origin alheio e Sec-Fetch-Site diferente de "same-origin". O resto recebe 403 antes de qualquer
 // tratador. Cada pedido roda num fio do conjunto, várias
 // chamadas ao mesmo tempo (diálogos que esperam e fluxos de eventos abertos ocupam um fio cada).
-// O token só aparece no endereço devolvido por Endereco(), nunca em mensagens.
+// O token só aparece nos endereços e no cookie que este servidor devolve, nunca em mensagens.
 #pragma once
 
 #include <memory>
@@ -41,6 +41,11 @@ class ServidorLocal {
   std::string Endereco() const;
   // "http://127.0.0.1:<porta>": a origem da página; o Origin que os pedidos de dados podem trazer.
   std::string Origem() const;
+  // Para quem põe o cookie da sessão por conta própria (a janela, direto no WebKit): o nome e o valor do cookie,
+  // e "http://127.0.0.1:<porta>/#t=<token>", que abre a interface sem o desvio por /?t=.
+  static constexpr const char* kNomeCookie = "vbt";
+  const std::string& ValorCookie() const { return token_; }
+  std::string EnderecoDaPagina() const;
 
  private:
   App& app_;
