@@ -1,6 +1,6 @@
 // A janela de verdade sob Xvfb aberta com um documento (como o gerenciador de arquivos faz), e uma segunda
 // partida na mesma pasta de dados que entrega outro documento à janela aberta em vez de abrir outra sessão;
-// depois, a página recarregada continua com a ponte.
+// depois, a página recarregada continua com a ponte. A página chega sem o desvio que põe o cookie; recarregada, por ele.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +41,8 @@ TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoRecebeODeUmaSegundaPartidaES
       "return document.querySelector('h1')?.textContent.includes('Documento') && document.body.innerText.includes(";
   ASSERT_TRUE(sonda.Esperar(naTelaDoDocumento + "'Audiência da manhã');", 60s))
       << "a janela não abriu o documento da linha de comando";
+  // A janela pôs o cookie da sessão no WebKit: a página veio direto, sem o desvio por /?t=.
+  EXPECT_EQ(sonda.Rodar("return performance.getEntriesByType('navigation')[0].redirectCount;").GetInt(), 0);
 
   // Outra partida com o outro documento: entrega à janela aberta e termina logo, sem abrir outra sessão.
   teste::Processo segunda(VERBETA_EXECUTAVEL_DEV, {b}, ambiente);
@@ -51,9 +53,10 @@ TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoRecebeODeUmaSegundaPartidaES
   sonda.Rodar("window.paginaAntiga = true; setTimeout(() => location.reload(), 50); return true;");
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(sonda.Esperar("return !window.paginaAntiga && performance.getEntriesByName('verbeta:pronto').length > 0 && "
-                            "Array.isArray((await vbtApp.Estado()).trabalhos) && location.hash === '';",
+                            "Array.isArray((await vbtApp.Estado()).trabalhos) && location.hash === '' && "
+                            "performance.getEntriesByType('navigation')[0].redirectCount === 1;",
                             30s))
-      << "depois de recarregar, a página ficou sem a ponte";
+      << "depois de recarregar, a página ficou sem a ponte (ou não veio pelo desvio que põe o cookie)";
   // A leitura da resposta em partes (a da abertura de documentos longos) também funciona nesta visão web.
   EXPECT_TRUE(sonda.Esperar("const emPartes = await vbtChamarComInicio('Estado', [], () => {});"
                             "return JSON.stringify(emPartes) === JSON.stringify(await vbtApp.Estado());",
