@@ -29,6 +29,8 @@ const PreviaSobDemanda = lazy(() => carregarEditor().then((m) => ({ default: m.P
 
 export const SEM_CONEXAO = 'A conexão com o aplicativo não está disponível. Feche e abra o Verbeta novamente.';
 export const TRABALHO_ADICIONADO = 'Trabalho adicionado. Acompanhe o andamento na fila.';
+// O aviso de trabalho adicionado fica ao menos isto na tela: as etapas locais podem andar em décimos de segundo.
+export const AVISO_MINIMO_MS = 4000;
 
 /** `estadoInicial`: o estado que já chegou antes da montagem; sem ele, o aplicativo o pede ao montar. */
 export function Aplicativo({ estadoInicial = null }: { estadoInicial?: EstadoApp | null }) {
@@ -44,6 +46,7 @@ export function Aplicativo({ estadoInicial = null }: { estadoInicial?: EstadoApp
   const abertoAgora = useRef(aberto);
   abertoAgora.current = aberto;
   const [sucesso, definirSucesso] = useState('');
+  const avisoDesde = useRef(0); // quando o aviso de trabalho adicionado apareceu (performance.now)
   const [alerta, definirAlerta] = useState('');
   const [ocupado, definirOcupado] = useState(false);
   const [arrastando, definirArrastando] = useState(false);
@@ -148,6 +151,7 @@ export function Aplicativo({ estadoInicial = null }: { estadoInicial?: EstadoApp
         definirSelecionados([]);
         definirFormulario(formularioPadrao);
         definirTela('inicio');
+        avisoDesde.current = performance.now();
         definirSucesso(TRABALHO_ADICIONADO);
       },
     );
@@ -192,7 +196,8 @@ export function Aplicativo({ estadoInicial = null }: { estadoInicial?: EstadoApp
 
   useEffect(() => instalarGuardaSoltar(window), []);
 
-  // O aviso de trabalho adicionado vale até a fila andar: um trabalho que já existia mudar de estado o apaga.
+  // O aviso de trabalho adicionado vale até a fila andar: um trabalho que já existia mudar de estado o apaga, desde
+  // que o aviso já esteja na tela há AVISO_MINIMO_MS (antes disso ninguém o leria nem o leitor de tela o anunciaria).
   const estadoAnterior = useRef<EstadoApp | null>(null);
   useEffect(() => {
     const anterior = estadoAnterior.current;
@@ -200,7 +205,9 @@ export function Aplicativo({ estadoInicial = null }: { estadoInicial?: EstadoApp
     if (!anterior || !estado) return;
     const antes = new Map((anterior.trabalhos ?? []).map((t) => [t.id, t.estado]));
     const mudou = (estado.trabalhos ?? []).some((t) => antes.has(t.id) && antes.get(t.id) !== t.estado);
-    if (mudou) definirSucesso((s) => (s === TRABALHO_ADICIONADO ? '' : s));
+    if (mudou && performance.now() - avisoDesde.current >= AVISO_MINIMO_MS) {
+      definirSucesso((s) => (s === TRABALHO_ADICIONADO ? '' : s));
+    }
   }, [estado]);
 
   const temEstado = estado !== null;

@@ -1,7 +1,7 @@
 // Formulário de novo trabalho: seleção, envio ao núcleo, verificações da página e falhas.
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
-import { TRABALHO_ADICIONADO } from './Aplicativo';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { AVISO_MINIMO_MS, TRABALHO_ADICIONADO } from './Aplicativo';
 import { estadoFalso, type PonteFalsa } from './ponteFalsa';
 import { montarAplicativo } from './testeAplicativo';
 
@@ -56,12 +56,18 @@ describe('novo trabalho', () => {
     ]);
     await screen.findByRole('heading', { name: 'Solte sua gravação aqui' });
     expect(screen.getByRole('status').textContent).toBe(TRABALHO_ADICIONADO);
-    // O aviso fica enquanto o trabalho novo só aparece na fila e sai quando a fila anda.
-    const trabalho = (estado: 'na_fila' | 'pronto') =>
+    // O aviso fica enquanto o trabalho novo só aparece na fila e sai quando a fila anda, mas não antes de alguns
+    // segundos na tela.
+    const trabalho = (estado: 'na_fila' | 'preparando' | 'pronto') =>
       estadoFalso({ trabalhos: [{ id: 't1', titulo: 'Audiência 7', estado, progresso: 0 }] });
     act(() => ponte.emitir('estado', trabalho('na_fila')));
     expect(screen.getByText(TRABALHO_ADICIONADO)).toBeTruthy();
+    act(() => ponte.emitir('estado', trabalho('preparando')));
+    expect(screen.getByText(TRABALHO_ADICIONADO)).toBeTruthy();
+    const agora = performance.now();
+    const relogio = vi.spyOn(performance, 'now').mockReturnValue(agora + AVISO_MINIMO_MS);
     act(() => ponte.emitir('estado', trabalho('pronto')));
+    relogio.mockRestore();
     expect(screen.queryByText(TRABALHO_ADICIONADO)).toBeNull();
 
     fireEvent.click(within(screen.getByRole('navigation')).getByRole('button', { name: 'Novo trabalho' }));
