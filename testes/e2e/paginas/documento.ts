@@ -1,5 +1,6 @@
 // Tela do documento: barra com salvamento e exportações, o editor com as falas e o player.
 import type { Locator } from 'playwright-core';
+import { observarTextos } from '../suporte/observador';
 import { Moldura } from './moldura';
 
 export const STATUS_SALVO = 'Salvo neste computador';
@@ -48,11 +49,21 @@ export class TelaDocumento extends Moldura {
     await this.textoDaFala(numero).fill(texto);
   }
 
-  // Edita e espera o salvamento automático terminar.
-  async editarESalvar(numero: number, texto: string): Promise<void> {
+  // Edita e espera o salvamento automático terminar, passando por "Salvando alterações...". Esse estado pode durar
+  // menos que um quadro: o registro dos textos o vê mesmo quando a espera por um elemento visível o perderia.
+  async editarESalvar(numero: number, texto: string, prazoMs = 10_000): Promise<void> {
+    const status = await observarTextos(this.pagina, '.painel-documento-status');
     await this.editarFala(numero, texto);
-    await this.esperarStatus(STATUS_SALVANDO);
-    await this.esperarStatus(STATUS_SALVO);
+    const fim = Date.now() + prazoMs;
+    for (;;) {
+      const vistos = await status.ler();
+      const salvando = vistos.findLastIndex((t) => t.includes(STATUS_SALVANDO));
+      if (salvando >= 0 && vistos.slice(salvando + 1).some((t) => t.includes(STATUS_SALVO))) return;
+      if (Date.now() > fim) {
+        throw new Error(`o salvamento não passou por "${STATUS_SALVANDO}" até "${STATUS_SALVO}": ${vistos.join(' → ')}`);
+      }
+      await this.pagina.waitForTimeout(50);
+    }
   }
 
   async desfazer(): Promise<void> {
