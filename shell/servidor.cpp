@@ -222,7 +222,7 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
       // O fragmento nunca vai a servidor algum: a página lê dele o token que a ponte pede.
       res.set_header("Set-Cookie", std::string(kNomeCookie) + "=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
       res.set_header("Cache-Control", "no-store");
-      res.set_redirect(EnderecoDaPagina().substr(Origem().size()), 302);
+      res.set_redirect("/#t=" + token_, 302);
       return Server::HandlerResponse::Handled;
     }
     if (!MesmoSegredo(CookieSessao(req), token_) || !DaPropriaPagina(req, Origem(), token_)) {
