@@ -16,4 +16,8 @@ std::vector<std::string> ArgumentosCodificadores();
 // Opus; AAC quando a saída termina em ".m4a" (sem distinguir maiúsculas).
 std::vector<std::string> ArgumentosExtracao(const std::string& original, const std::string& saida);
 
+// ffmpeg: o primeiro fluxo de áudio decodificado em mono, 16 bits, na taxa original (sem reamostrar: os picos
+// ficam os do som e a decodificação não paga um filtro), como WAV na saída padrão, cujo cabeçalho diz a taxa.
+std::vector<std::string> ArgumentosPicos(const std::string& original);
+
 }  // namespace verbeta
