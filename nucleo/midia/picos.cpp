@@ -28,6 +28,26 @@ char Escala(int amostra) {
   return static_cast<char>(static_cast<std::int8_t>(std::clamp(v, -127L, 127L)));
 }
 
+// Mínimo e máximo de um trecho. Em blocos de tamanho fixo, que o compilador vetoriza mesmo em -O2: são centenas de
+// milhões de amostras numa gravação longa.
+void MinMax(const std::int16_t* a, std::size_t n, std::int16_t& menor, std::int16_t& maior) {
+  constexpr std::size_t kBloco = 64;
+  std::int16_t mn = menor, mx = maior;
+  std::size_t i = 0;
+  for (; i + kBloco <= n; i += kBloco) {
+    for (std::size_t j = 0; j < kBloco; ++j) {
+      mn = std::min(mn, a[i + j]);
+      mx = std::max(mx, a[i + j]);
+    }
+  }
+  for (; i < n; ++i) {
+    mn = std::min(mn, a[i]);
+    mx = std::max(mx, a[i]);
+  }
+  menor = mn;
+  maior = mx;
+}
+
 }  // namespace
 
 AcumuladorPicos::AcumuladorPicos(std::uint32_t amostrasPorSegundo, std::uint32_t porSegundo)
@@ -42,14 +62,11 @@ void AcumuladorPicos::Adicionar(std::span<const std::int16_t> amostras) {
   std::size_t i = 0;
   while (i < amostras.size()) {
     const auto cabem = static_cast<std::size_t>(std::min<std::uint64_t>(fimBalde_ - amostra_, amostras.size() - i));
-    int menor = aberto_ ? minimo_ : 32767;
-    int maior = aberto_ ? maximo_ : -32768;
-    for (std::size_t j = i; j < i + cabem; ++j) {
-      menor = std::min<int>(menor, amostras[j]);
-      maior = std::max<int>(maior, amostras[j]);
+    if (!aberto_) {
+      minimo_ = 32767;
+      maximo_ = -32768;
     }
-    minimo_ = menor;
-    maximo_ = maior;
+    MinMax(amostras.data() + i, cabem, minimo_, maximo_);
     aberto_ = true;
     amostra_ += cabem;
     i += cabem;

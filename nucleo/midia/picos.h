@@ -37,7 +37,7 @@ class AcumuladorPicos {
   std::uint64_t amostra_ = 0;      // índice da próxima amostra
   std::uint64_t fimBalde_ = 0;     // primeira amostra do balde seguinte
   std::uint64_t balde_ = 0;        // balde aberto
-  int minimo_ = 0, maximo_ = 0;    // do balde aberto
+  std::int16_t minimo_ = 0, maximo_ = 0;  // do balde aberto
   bool aberto_ = false;            // o balde aberto já tem amostras
 };
 
