@@ -33,8 +33,8 @@ function quadro(segundosVisiveis: number, tempoAtual: number): Quadro {
   return { largura: 2400, altura: 128, escala: 2, inicioS: Math.max(0, tempoAtual - segundosVisiveis / 2), segundosVisiveis, tempoAtual };
 }
 
-// O primeiro quadro de um conjunto de picos monta os níveis de resumo (uma vez); os seguintes só os leem.
-desenharFaixa(pincel, picos, limites, quadro(30, 3600), cores, resolver);
+// O primeiro quadro afastado de um conjunto de picos monta os níveis de resumo (uma vez); os seguintes só os leem.
+desenharFaixa(pincel, picos, limites, quadro(SEGUNDOS, 3600), cores, resolver);
 
 describe('um quadro da faixa (2 h de picos, 20.000 falas, 2400 px)', () => {
   const antes = chamadas;
@@ -50,8 +50,10 @@ describe('um quadro da faixa (2 h de picos, 20.000 falas, 2400 px)', () => {
   bench('a gravação inteira', () => {
     desenharFaixa(pincel, picos, limites, quadro(SEGUNDOS, 3600), cores, resolver);
   });
-  bench('montar os níveis de resumo (primeiro quadro de uma gravação)', () => {
-    const copia: Picos = { ...picos };
-    desenharFaixa(pincel, copia, limites, quadro(30, 3600), cores, resolver);
+  bench('primeiro quadro de uma gravação, de perto (30 s)', () => {
+    desenharFaixa(pincel, { ...picos }, limites, quadro(30, 3600), cores, resolver);
+  });
+  bench('primeiro quadro de uma gravação, inteira (monta os níveis de resumo)', () => {
+    desenharFaixa(pincel, { ...picos }, limites, quadro(SEGUNDOS, 3600), cores, resolver);
   });
 });

@@ -37,7 +37,8 @@ export function inicioDaJanela(tempoAtual: number, segundosVisiveis: number, dur
 }
 
 // Níveis de resumo (cada um junta 4 baldes do anterior): uma coluna lê no máximo uns poucos baldes de um
-// nível, com a gravação inteira na tela ou poucos segundos. Feitos uma vez por conjunto de picos.
+// nível, com a gravação inteira na tela ou poucos segundos. Feitos uma vez por conjunto de picos, e só até o nível
+// que o zoom pede: de perto, nenhum.
 interface Nivel {
   minimos: Int8Array;
   maximos: Int8Array;
@@ -45,11 +46,14 @@ interface Nivel {
 const FATOR = 4;
 const niveisGuardados = new WeakMap<Picos, Nivel[]>();
 
-function niveisDe(picos: Picos): Nivel[] {
-  const guardados = niveisGuardados.get(picos);
-  if (guardados) return guardados;
-  const niveis: Nivel[] = [{ minimos: picos.minimos, maximos: picos.maximos }];
-  for (let anterior = niveis[0]!; anterior.minimos.length > 1; ) {
+function nivelDe(picos: Picos, desejado: number): { nivel: Nivel; indice: number } {
+  let niveis = niveisGuardados.get(picos);
+  if (!niveis) {
+    niveis = [{ minimos: picos.minimos, maximos: picos.maximos }];
+    niveisGuardados.set(picos, niveis);
+  }
+  while (niveis.length <= desejado && niveis[niveis.length - 1]!.minimos.length > 1) {
+    const anterior = niveis[niveis.length - 1]!;
     const n = Math.ceil(anterior.minimos.length / FATOR);
     const minimos = new Int8Array(n);
     const maximos = new Int8Array(n);
@@ -64,22 +68,21 @@ function niveisDe(picos: Picos): Nivel[] {
       minimos[i] = menor;
       maximos[i] = maior;
     }
-    anterior = { minimos, maximos };
-    niveis.push(anterior);
+    niveis.push({ minimos, maximos });
   }
-  niveisGuardados.set(picos, niveis);
-  return niveis;
+  const indice = Math.min(desejado, niveis.length - 1);
+  return { nivel: niveis[indice]!, indice };
 }
 
 function desenharOnda(pincel: Pincel, picos: Picos, q: Quadro, cor: string): void {
-  const niveis = niveisDe(picos);
   const baldesPorColuna = (q.segundosVisiveis * picos.porSegundo) / q.largura;
   // Um nível abaixo do que caberia: cada coluna lê de 4 a 16 baldes, e um pico cai no máximo um quarto de coluna
   // fora do lugar.
-  let nivel = 0;
-  while (nivel + 1 < niveis.length && FATOR ** (nivel + 2) <= baldesPorColuna) nivel++;
-  const { minimos, maximos } = niveis[nivel]!;
-  const tamanho = FATOR ** nivel;
+  let desejado = 0;
+  while (FATOR ** (desejado + 2) <= baldesPorColuna) desejado++;
+  const { nivel, indice } = nivelDe(picos, desejado);
+  const { minimos, maximos } = nivel;
+  const tamanho = FATOR ** indice;
   const meio = q.altura / 2;
   const amplitude = (q.altura / 2 - q.escala) / 127;
   pincel.fillStyle = cor;
