@@ -6,36 +6,27 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "nucleo/base/processo.h"
 #include "nucleo/base/sha256.h"
 #include "nucleo/midia/argumentos.h"
 #include "nucleo/midia/ferramentas.h"
 #include "nucleo/midia/midia_servico.h"
+#include "testes/suporte/medidas_bench.h"
 
 namespace fs = std::filesystem;
 using namespace verbeta;
+using teste::Cpu;
+using teste::Mediana;
+using teste::RodarAteOFim;
+using teste::Segundos;
 
 namespace {
-
-double Segundos(const std::function<void()>& fn) {
-  const auto inicio = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Bytes lidos por chamadas de leitura deste processo até agora (rchar de /proc/self/io).
 long long BytesLidos() {
@@ -45,23 +36,6 @@ long long BytesLidos() {
   while (io >> nome >> valor)
     if (nome == "rchar:") return valor;
   return 0;
-}
-
-// CPU (usuário + sistema) deste processo ou dos filhos já colhidos: no computador compartilhado, mais
-// estável que o tempo de relógio.
-double Cpu(int quem) {
-  rusage uso{};
-  getrusage(quem, &uso);
-  return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-         static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-bool Rodar(const fs::path& programa, const std::vector<std::string>& args) {
-  auto p = Processo::Criar();
-  if (!p || !p->Iniciar(Contexto::Raiz(), programa, args)) return false;
-  auto saida = p->LerTudo(1 << 20);
-  auto fim = p->Esperar();
-  return saida && fim && fim->Sucesso();
 }
 
 std::string Aspas(const std::string& texto) { return "'" + texto + "'"; }
@@ -83,9 +57,9 @@ int main(int argc, char** argv) {
     std::printf("gerando %s ...\n", gravacao.c_str());
     std::fflush(stdout);
     const auto temporario = pasta / "gerando.m4a";
-    if (!Rodar(ferramentas->Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                     "sine=frequency=220:sample_rate=44100:duration=3600", "-ac", "2", "-c:a", "aac",
-                                     "-b:a", "96k", temporario.string()})) {
+    if (!RodarAteOFim(ferramentas->Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                            "sine=frequency=220:sample_rate=44100:duration=3600", "-ac", "2", "-c:a",
+                                            "aac", "-b:a", "96k", temporario.string()})) {
       std::fprintf(stderr, "não foi possível gerar a gravação\n");
       return 1;
     }
@@ -106,7 +80,7 @@ int main(int argc, char** argv) {
     }));
     lidos = BytesLidos() - antes;
     const long long antesSonda = BytesLidos();
-    sonda.push_back(Segundos([&] { Rodar(servico.Ffprobe, ArgumentosSondagem(gravacao.string())); }));
+    sonda.push_back(Segundos([&] { RodarAteOFim(servico.Ffprobe, ArgumentosSondagem(gravacao.string())); }));
     // O kernel soma ao pai o que o filho colhido leu: desconta-se o ffprobe sozinho.
     lidos -= BytesLidos() - antesSonda;
     sha.push_back(Segundos([&] { (void)shaArquivo(Contexto::Raiz(), gravacao); }));
