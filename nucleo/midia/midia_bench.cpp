@@ -44,27 +44,17 @@ std::string Aspas(const std::string& texto) { return "'" + texto + "'"; }
 
 int main(int argc, char** argv) {
   const int repeticoes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  auto ferramentas = FerramentasDoSistema(Contexto::Raiz());
-  if (!ferramentas) {
-    std::fprintf(stderr, "%s\n", ferramentas.error().texto().c_str());
-    return 1;
-  }
-  const MidiaServico servico{ferramentas->Ffmpeg, ferramentas->Ffprobe};
+  const auto sistema = teste::MidiaDoSistema();
+  if (!sistema) return 1;
+  const MidiaServico& servico = *sistema;
   const fs::path pasta = "/tmp/verbeta-bench-midia";
-  fs::create_directories(pasta);
-  const auto gravacao = pasta / "uma-hora.m4a";
-  if (!fs::exists(gravacao)) {
-    std::printf("gerando %s ...\n", gravacao.c_str());
-    std::fflush(stdout);
-    const auto temporario = pasta / "gerando.m4a";
-    if (!RodarAteOFim(ferramentas->Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                            "sine=frequency=220:sample_rate=44100:duration=3600", "-ac", "2", "-c:a",
-                                            "aac", "-b:a", "96k", temporario.string()})) {
-      std::fprintf(stderr, "não foi possível gerar a gravação\n");
-      return 1;
-    }
-    fs::rename(temporario, gravacao);
-  }
+  const auto gerada = teste::GravacaoDeMedida("uma-hora.m4a", [&](const fs::path& temporario) {
+    return RodarAteOFim(servico.Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                         "sine=frequency=220:sample_rate=44100:duration=3600", "-ac", "2", "-c:a",
+                                         "aac", "-b:a", "96k", "-f", "mp4", temporario.string()});
+  });
+  if (!gerada) return 1;
+  const fs::path gravacao = *gerada;
   const auto tamanho = static_cast<long long>(fs::file_size(gravacao));
   std::printf("gravação: %s, %.1f MB, %d repetições (mediana)\n", gravacao.c_str(), static_cast<double>(tamanho) / 1e6,
               repeticoes);
@@ -114,16 +104,7 @@ int main(int argc, char** argv) {
     }));
     cpuAMao.push_back(Cpu(RUSAGE_CHILDREN) - filhos);
   };
-  // Ordem alternada, para que o aquecimento do disco e da CPU não favoreça um dos lados.
-  for (int i = 0; i < repeticoes; ++i) {
-    if (i % 2 == 0) {
-      pelaExtracao();
-      aMaoMesmo();
-    } else {
-      aMaoMesmo();
-      pelaExtracao();
-    }
-  }
+  teste::Alternar(repeticoes, pelaExtracao, aMaoMesmo);
   std::printf("\nextração            %8.3f s (%d chamadas de progresso por extração)\n", Mediana(extracao),
               chamadas / repeticoes);
   std::printf("  ffmpeg à mão      %8.3f s\n", Mediana(aMao));

@@ -47,33 +47,22 @@ long StatusKiB(const std::string& campo) {
 
 int main(int argc, char** argv) {
   const int repeticoes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  auto ferramentas = FerramentasDoSistema(Contexto::Raiz());
-  if (!ferramentas) {
-    std::fprintf(stderr, "%s\n", ferramentas.error().texto().c_str());
-    return 1;
-  }
-  const MidiaServico servico{ferramentas->Ffmpeg, ferramentas->Ffprobe};
-  const fs::path pasta = "/tmp/verbeta-bench-midia";
-  fs::create_directories(pasta);
-  const auto gravacao = pasta / "duas-horas.m4a";
-  if (!fs::exists(gravacao)) {
-    std::printf("gerando %s ...\n", gravacao.c_str());
-    std::fflush(stdout);
-    const auto temporario = pasta / "gerando-duas-horas.m4a";
-    const auto trecho = pasta / "trecho-um-minuto.m4a";
-    // Fala de mentira: um tom que sobe e desce de volume a cada poucos segundos, nos dois canais. Um minuto
-    // codificado e repetido sem recodificar: gerar duas horas por expressão levaria dezenas de minutos.
-    const std::string onda = "(0.2+0.7*abs(sin(t/3)))*sin(2*PI*(180+40*sin(t))*t)";
-    if (!RodarAteOFim(ferramentas->Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                            "aevalsrc='" + onda + "|" + onda + "':s=44100:d=60", "-c:a", "aac",
-                                            "-b:a", "96k", trecho.string()}) ||
-        !RodarAteOFim(ferramentas->Ffmpeg, {"-v", "error", "-nostdin", "-y", "-stream_loop", "119", "-i",
-                                            trecho.string(), "-c", "copy", temporario.string()})) {
-      std::fprintf(stderr, "não foi possível gerar a gravação\n");
-      return 1;
-    }
-    fs::rename(temporario, gravacao);
-  }
+  const auto sistema = teste::MidiaDoSistema();
+  if (!sistema) return 1;
+  const MidiaServico& servico = *sistema;
+  const auto trecho = std::filesystem::path("/tmp/verbeta-bench-midia/trecho-um-minuto.m4a");
+  // Fala de mentira: um tom que sobe e desce de volume a cada poucos segundos, nos dois canais. Um minuto
+  // codificado e repetido sem recodificar: gerar duas horas por expressão levaria dezenas de minutos.
+  const std::string onda = "(0.2+0.7*abs(sin(t/3)))*sin(2*PI*(180+40*sin(t))*t)";
+  const auto gerada = teste::GravacaoDeMedida("duas-horas.m4a", [&](const fs::path& temporario) {
+    return RodarAteOFim(servico.Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                         "aevalsrc='" + onda + "|" + onda + "':s=44100:d=60", "-c:a", "aac", "-b:a",
+                                         "96k", trecho.string()}) &&
+           RodarAteOFim(servico.Ffmpeg, {"-v", "error", "-nostdin", "-y", "-stream_loop", "119", "-i",
+                                         trecho.string(), "-c", "copy", "-f", "mp4", temporario.string()});
+  });
+  if (!gerada) return 1;
+  const fs::path gravacao = *gerada;
   std::printf("gravação: %s, %.1f MB, %d repetições (mediana)\n", gravacao.c_str(),
               static_cast<double>(fs::file_size(gravacao)) / 1e6, repeticoes);
 
@@ -98,16 +87,7 @@ int main(int argc, char** argv) {
     }));
     cpuNulo.push_back(Cpu(RUSAGE_CHILDREN) - filhos);
   };
-  // Ordem alternada, para que o aquecimento do disco e da CPU não favoreça um dos lados.
-  for (int i = 0; i < repeticoes; ++i) {
-    if (i % 2 == 0) {
-      pelosPicos();
-      paraONada();
-    } else {
-      paraONada();
-      pelosPicos();
-    }
-  }
+  teste::Alternar(repeticoes, pelosPicos, paraONada);
   std::printf("\npicos pelo núcleo      %8.3f s (CPU: ffmpeg %.3f s, núcleo %.3f s)\n", Mediana(picos),
               Mediana(cpuFfmpeg), Mediana(cpuNucleo));
   std::printf("ffmpeg -f null         %8.3f s (CPU: %.3f s)\n", Mediana(nulo), Mediana(cpuNulo));

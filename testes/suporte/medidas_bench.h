@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "nucleo/base/processo.h"
+#include "nucleo/midia/ferramentas.h"
+#include "nucleo/midia/midia_servico.h"
 
 namespace verbeta::teste {
 
@@ -43,6 +47,43 @@ inline bool RodarAteOFim(const std::filesystem::path& programa, const std::vecto
   auto saida = p->LerTudo(1 << 20);
   auto fim = p->Esperar();
   return saida && fim && fim->Sucesso();
+}
+
+// O ffmpeg e o ffprobe do sistema; nullopt (com o motivo no erro padrão) quando faltam.
+inline std::optional<MidiaServico> MidiaDoSistema() {
+  auto ferramentas = FerramentasDoSistema(Contexto::Raiz());
+  if (!ferramentas) {
+    std::fprintf(stderr, "%s\n", ferramentas.error().texto().c_str());
+    return std::nullopt;
+  }
+  return MidiaServico{ferramentas->Ffmpeg, ferramentas->Ffprobe};
+}
+
+// A gravação de medida `nome` em /tmp/verbeta-bench-midia, gerada uma vez por `gerar` (que recebe um caminho
+// temporário na mesma pasta); nullopt quando a geração falha.
+inline std::optional<std::filesystem::path> GravacaoDeMedida(const std::string& nome,
+                                                             const std::function<bool(const std::filesystem::path&)>& gerar) {
+  const std::filesystem::path pasta = "/tmp/verbeta-bench-midia";
+  std::filesystem::create_directories(pasta);
+  const auto gravacao = pasta / nome;
+  if (std::filesystem::exists(gravacao)) return gravacao;
+  std::printf("gerando %s ...\n", gravacao.c_str());
+  std::fflush(stdout);
+  const auto temporario = pasta / ("gerando-" + nome);
+  if (!gerar(temporario)) {
+    std::fprintf(stderr, "não foi possível gerar a gravação\n");
+    return std::nullopt;
+  }
+  std::filesystem::rename(temporario, gravacao);
+  return gravacao;
+}
+
+// `a` e `b`, `repeticoes` vezes, em ordem alternada: o aquecimento do disco e da CPU não favorece um dos lados.
+inline void Alternar(int repeticoes, const std::function<void()>& a, const std::function<void()>& b) {
+  for (int i = 0; i < repeticoes; ++i) {
+    (i % 2 == 0 ? a : b)();
+    (i % 2 == 0 ? b : a)();
+  }
 }
 
 }  // namespace verbeta::teste
