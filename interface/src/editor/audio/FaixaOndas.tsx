@@ -141,6 +141,9 @@ export const FaixaOndas = memo(function FaixaOndas({ picos, tempoAtual, duracao,
   }, []);
 
   const buscar = (t: number) => atual.current.aoBuscar(limitar(t, 0, Math.max(0, atual.current.duracao)));
+  // Um arrasto em curso quando a faixa sai da tela não deixa ouvintes na janela.
+  const encerrarArrasto = useRef<(() => void) | null>(null);
+  useEffect(() => () => encerrarArrasto.current?.(), []);
 
   // Apertar e soltar no lugar busca o ponto clicado; apertar e mover arrasta a onda (e o tempo) junto com o ponteiro.
   const aoApertar = (e: EventoMouse<HTMLDivElement>) => {
@@ -161,11 +164,17 @@ export const FaixaOndas = memo(function FaixaOndas({ picos, tempoAtual, duracao,
       arrastando = true;
       buscar(tempoAoApertar - (dx * visiveis) / largura);
     };
-    const soltar = (s: MouseEvent) => {
+    const encerrar = () => {
       window.removeEventListener('mousemove', mover);
       window.removeEventListener('mouseup', soltar);
+      encerrarArrasto.current = null;
+    };
+    const soltar = (s: MouseEvent) => {
+      encerrar();
       if (!arrastando) buscar(inicioAoApertar + ((s.clientX - esquerda) * visiveis) / largura);
     };
+    encerrarArrasto.current?.();
+    encerrarArrasto.current = encerrar;
     window.addEventListener('mousemove', mover);
     window.addEventListener('mouseup', soltar);
   };
