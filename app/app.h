@@ -39,6 +39,12 @@ struct ConfiguracaoApp {
   std::string servidorForcado;
 };
 
+// A gravação que o endpoint de áudio pode servir, com o SHA-256 que o documento guarda (a chave dos picos).
+struct AudioRegistrado {
+  std::string caminho;
+  std::string sha256;
+};
+
 struct DocumentoAberto {
   Documento documento;
   std::string audioUrl;  // vazio quando a gravação não está disponível
@@ -84,7 +90,8 @@ class App {
   // ("abrir-pendente").
   void PedirAbertura(std::string caminho);
 
-  // O endpoint de áudio: o tratador de reserva do servidor de arquivos da interface.
+  // O endpoint de áudio: o tratador de reserva do servidor de arquivos da interface. "<endereço>/picos" dá os
+  // picos da forma de onda da mesma gravação.
   RespostaHttp servirAudio(const PedidoHttp& pedido);
 
   Anfitriao& anfitriao() { return anfitriao_; }
@@ -99,7 +106,8 @@ class App {
   Resultado<std::shared_ptr<Servico>> guarda() const;
   void publicar(Partida partida);
   void emitirEstado(const EstadoApp& estado);
-  std::optional<std::string> caminhoAudio(const std::string& id);
+  std::optional<AudioRegistrado> audioRegistrado(const std::string& id);
+  RespostaHttp servirPicos(const PedidoHttp& pedido, const AudioRegistrado& audio);
   Resultado<std::optional<DocumentoAberto>> registrarAberto(std::string caminhoDocumento, DocumentoComOrigem lido);
 
   ConfiguracaoApp config_;
@@ -110,7 +118,7 @@ class App {
 
   std::mutex mu;
   std::map<std::string, std::string> documentos;  // guardado por mu
-  std::map<std::string, std::string> audios;      // guardado por mu
+  std::map<std::string, AudioRegistrado> audios;  // guardado por mu
   const Relogio::time_point inicio;
   std::once_flag pronta;
   bool interfacePronta = false;       // guardado por mu

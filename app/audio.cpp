@@ -1,4 +1,5 @@
-// O endpoint de áudio: a gravação registrada servida do disco em trechos de no máximo 1 MiB.
+// O endpoint de áudio: a gravação registrada servida do disco em trechos de no máximo 1 MiB (e os picos dela em
+// <endereço>/picos, picos_audio.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,22 +19,11 @@ namespace {
 
 constexpr std::string_view kPrefixoAudio = "/audio/";
 
-RespostaHttp ErroTexto(RespostaHttp r, int status, std::string_view mensagem) {
-  r.status = status;
-  r.Remover("Content-Length");
-  r.Definir("Content-Type", "text/plain; charset=utf-8");
-  r.Definir("X-Content-Type-Options", "nosniff");
-  r.corpo = std::string(mensagem) + "\n";
-  r.arquivo.reset();
-  r.semCorpo = false;
-  return r;
-}
-
-RespostaHttp NaoEncontrado() { return ErroTexto({}, 404, "404 page not found"); }
+constexpr std::string_view kSufixoPicos = "/picos";
 
 RespostaHttp IntervaloInvalido(RespostaHttp r, std::int64_t tamanho) {
   r.Definir("Content-Range", "bytes */" + std::to_string(tamanho));
-  return ErroTexto(std::move(r), 416, "Intervalo de áudio inválido.");
+  return ErroEmTexto(std::move(r), 416, "Intervalo de áudio inválido.");
 }
 
 std::string TipoDoArquivo(const std::string& caminho, int fd) {
@@ -49,14 +39,19 @@ std::string TipoDoArquivo(const std::string& caminho, int fd) {
 }  // namespace
 
 RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
-  if (pedido.metodo != "GET" && pedido.metodo != "HEAD") return ErroTexto({}, 405, "Método não permitido.");
+  if (pedido.metodo != "GET" && pedido.metodo != "HEAD") return ErroEmTexto({}, 405, "Método não permitido.");
   if (pedido.caminho.size() < kPrefixoAudio.size() || !pedido.caminho.starts_with(kPrefixoAudio)) return NaoEncontrado();
-  auto caminho = caminhoAudio(pedido.caminho.substr(kPrefixoAudio.size()));
-  if (!caminho) return NaoEncontrado();
+  std::string_view id = std::string_view(pedido.caminho).substr(kPrefixoAudio.size());
+  const bool picos = id.ends_with(kSufixoPicos);
+  if (picos) id.remove_suffix(kSufixoPicos.size());
+  auto registrado = audioRegistrado(std::string(id));
+  if (!registrado) return NaoEncontrado();
+  if (picos) return servirPicos(pedido, *registrado);
+  const std::string& caminho = registrado->caminho;
 
   // A gravação é conferida ao abrir o documento, mas o caminho pode mudar depois: na hora de servir, um link
   // posto no lugar é recusado sem ser seguido, e uma fila ou dispositivo não prende o fio (O_NONBLOCK).
-  int fd = ::open(caminho->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return NaoEncontrado();
   auto arquivo = std::make_shared<ArquivoAberto>(fd);
   struct stat st{};
@@ -111,7 +106,7 @@ RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
   }
 
   r.Definir("Accept-Ranges", "bytes");
-  const std::string tipo = TipoDoArquivo(*caminho, fd);
+  const std::string tipo = TipoDoArquivo(caminho, fd);
   if (!varias.empty()) {
     // Só um HEAD chega aqui: os cabeçalhos descrevem o corpo multipart que um GET receberia.
     const std::string fronteira = NovoID();

@@ -81,9 +81,11 @@ Resultado<std::optional<DocumentoAberto>> App::registrarAberto(std::string camin
     std::string audioId = NovoID();
     {
       std::lock_guard trava(mu);
-      audios = {{audioId, lido.Original}};
+      audios = {{audioId, AudioRegistrado{lido.Original, aberto.documento.Midia.SHA256}}};
     }
     aberto.audioUrl = "/audio/" + audioId;
+    // Os picos da forma de onda começam a ser calculados já, se ainda não existem.
+    if (auto servico = guarda()) (*servico)->Picos().Pedir(aberto.documento.Midia.SHA256, lido.Original);
   }
   return std::optional<DocumentoAberto>(std::move(aberto));
 }
@@ -126,7 +128,7 @@ Resultado<std::string> App::ExportarDocumento(const std::string& id, const std::
   return final;
 }
 
-std::optional<std::string> App::caminhoAudio(const std::string& id) {
+std::optional<AudioRegistrado> App::audioRegistrado(const std::string& id) {
   std::lock_guard trava(mu);
   auto it = audios.find(id);
   if (it == audios.end()) return std::nullopt;

@@ -1,4 +1,4 @@
-// Cabeçalhos sem distinção de maiúsculas e o fechamento dos arquivos servidos.
+// Cabeçalhos sem distinção de maiúsculas, o fechamento dos arquivos servidos e as respostas de erro em texto.
 #include "app/http.h"
 
 #include <unistd.h>
@@ -37,5 +37,18 @@ void RespostaHttp::Definir(std::string_view nome, std::string valor) {
 void RespostaHttp::Remover(std::string_view nome) {
   std::erase_if(cabecalhos, [&](const auto& c) { return MesmoNome(c.first, nome); });
 }
+
+RespostaHttp ErroEmTexto(RespostaHttp r, int status, std::string_view mensagem) {
+  r.status = status;
+  r.Remover("Content-Length");
+  r.Definir("Content-Type", "text/plain; charset=utf-8");
+  r.Definir("X-Content-Type-Options", "nosniff");
+  r.corpo = std::string(mensagem) + "\n";
+  r.arquivo.reset();
+  r.semCorpo = false;
+  return r;
+}
+
+RespostaHttp NaoEncontrado() { return ErroEmTexto({}, 404, "404 page not found"); }
 
 }  // namespace verbeta

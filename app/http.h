@@ -52,4 +52,11 @@ struct RespostaHttp {
   std::string Cabecalho(std::string_view nome) const { return ValorCabecalho(cabecalhos, nome); }
 };
 
+// Resposta de erro em texto puro (UTF-8, sem adivinhação de tipo): a mensagem e uma quebra de linha, sem corpo de
+// arquivo; os outros cabeçalhos de `r` ficam.
+RespostaHttp ErroEmTexto(RespostaHttp r, int status, std::string_view mensagem);
+
+// O 404 de um endereço que não leva a gravação nenhuma.
+RespostaHttp NaoEncontrado();
+
 }  // namespace verbeta

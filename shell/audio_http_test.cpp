@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/condicionais.h"
 #include "app/faixas_padrao.h"
 #include "nucleo/documento/repositorio.h"
+#include "nucleo/midia/picos.h"
 #include "shell/servidor_teste.h"
+#include "testes/midia/gravacoes.h"
 #include "testes/suporte/documentos.h"
 
 namespace verbeta {
@@ -17,11 +22,12 @@ constexpr std::int64_t kMiB = 1 << 20;
 class AudioHttp : public ::testing::Test {
  protected:
   // Abre um documento cuja gravação tem esse conteúdo; devolve a URL do áudio.
-  std::string Registrar(const std::string& nome, const std::string& conteudo) {
+  std::string Registrar(const std::string& nome, const std::string& conteudo, const std::string& sha256 = {}) {
     fs::path gravacao = s.t.pasta / nome;
     teste::EscreverArquivo(gravacao, conteudo);
     Documento d = teste::DocumentoValido();
     d.ID = "doc_" + std::to_string(++documentos);
+    if (!sha256.empty()) d.Midia.SHA256 = sha256;
     EXPECT_TRUE(Repositorio(s.t.pasta / "docs").Salvar(gravacao.string(), d));
     s.t.anfitriao.dialogos.respostas.push_back(std::vector<std::string>{(s.t.pasta / "docs" / (d.ID + ".vbt")).string()});
     auto aberto = s.t.app->AbrirDocumento("");
@@ -135,6 +141,58 @@ TEST_F(AudioHttp, ArquivoVazioHeadEMetodos) {
     EXPECT_EQ(resposta->body, "Método não permitido.\n") << metodo;
     EXPECT_EQ(resposta->get_header_value("Content-Type"), "text/plain; charset=utf-8");
   }
+}
+
+TEST_F(AudioHttp, PicosNoEnderecoDoAudio202EnquantoCalculaDepoisOArquivoOuOMotivo) {
+  // Pede até sair do 202, que vem vazio e com o tempo de espera.
+  auto pedir = [&](const std::string& url) {
+    auto r = c.Get(url + "/picos");
+    for (int i = 0; i < 600 && r && r->status == 202; ++i) {
+      EXPECT_EQ(r->get_header_value("Retry-After"), "1");
+      EXPECT_TRUE(r->body.empty());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      r = c.Get(url + "/picos");
+    }
+    return r;
+  };
+  std::string url = Registrar("baixo-alto-baixo.m4a", teste::LerArquivo(teste::Gravacoes::BaixoAltoBaixo()),
+                              std::string(64, 'c'));
+  auto r = pedir(url);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+  auto picos = LerPicos(r->body);
+  ASSERT_TRUE(picos) << picos.error().texto();
+  ASSERT_GE(picos->Maximos.size(), 600u);
+  EXPECT_LE(picos->Maximos[100], 3);
+  EXPECT_GE(picos->Maximos[300], 100);
+  // HEAD descreve o mesmo arquivo; um Range não corta os picos.
+  auto head = c.Head(url + "/picos");
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(r->body.size()));
+  EXPECT_TRUE(head->body.empty());
+  EXPECT_EQ(c.Get(url + "/picos", {{"Range", "bytes=0-3"}})->body, r->body);
+
+  // Uma gravação que não se decodifica: o motivo em texto, como o áudio responde os seus erros.
+  url = Registrar("lixo.mp3", "isto não é áudio", std::string(64, 'd'));
+  r = pedir(url);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(r->body, "Não foi possível ler o som desta gravação para desenhar a forma de onda.\n");
+  // Apagada depois de aberta.
+  fs::remove(s.t.pasta / "lixo.mp3");
+  r = c.Get(url + "/picos");
+  EXPECT_EQ(r->status, 404);
+  EXPECT_EQ(r->body, "A gravação deste documento não foi encontrada neste computador.\n");
+
+  EXPECT_EQ(c.Get("/audio/" + std::string(32, '0') + "/picos")->body, "404 page not found\n");
+  httplib::Request post;
+  post.method = "POST";
+  post.path = url + "/picos";
+  post.body = "x";
+  EXPECT_EQ(c.send(post)->status, 405);
 }
 
 TEST_F(AudioHttp, CaminhosSemGravacaoRespondem404) {

@@ -6,36 +6,27 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "nucleo/base/processo.h"
 #include "nucleo/base/sha256.h"
 #include "nucleo/midia/argumentos.h"
 #include "nucleo/midia/ferramentas.h"
 #include "nucleo/midia/midia_servico.h"
+#include "testes/suporte/medidas_bench.h"
 
 namespace fs = std::filesystem;
 using namespace verbeta;
+using teste::Cpu;
+using teste::Mediana;
+using teste::RodarAteOFim;
+using teste::Segundos;
 
 namespace {
-
-double Segundos(const std::function<void()>& fn) {
-  const auto inicio = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Bytes lidos por chamadas de leitura deste processo até agora (rchar de /proc/self/io).
 long long BytesLidos() {
@@ -47,50 +38,23 @@ long long BytesLidos() {
   return 0;
 }
 
-// CPU (usuário + sistema) deste processo ou dos filhos já colhidos: no computador compartilhado, mais
-// estável que o tempo de relógio.
-double Cpu(int quem) {
-  rusage uso{};
-  getrusage(quem, &uso);
-  return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-         static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-bool Rodar(const fs::path& programa, const std::vector<std::string>& args) {
-  auto p = Processo::Criar();
-  if (!p || !p->Iniciar(Contexto::Raiz(), programa, args)) return false;
-  auto saida = p->LerTudo(1 << 20);
-  auto fim = p->Esperar();
-  return saida && fim && fim->Sucesso();
-}
-
 std::string Aspas(const std::string& texto) { return "'" + texto + "'"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int repeticoes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  auto ferramentas = FerramentasDoSistema(Contexto::Raiz());
-  if (!ferramentas) {
-    std::fprintf(stderr, "%s\n", ferramentas.error().texto().c_str());
-    return 1;
-  }
-  const MidiaServico servico{ferramentas->Ffmpeg, ferramentas->Ffprobe};
+  const auto sistema = teste::MidiaDoSistema();
+  if (!sistema) return 1;
+  const MidiaServico& servico = *sistema;
   const fs::path pasta = "/tmp/verbeta-bench-midia";
-  fs::create_directories(pasta);
-  const auto gravacao = pasta / "uma-hora.m4a";
-  if (!fs::exists(gravacao)) {
-    std::printf("gerando %s ...\n", gravacao.c_str());
-    std::fflush(stdout);
-    const auto temporario = pasta / "gerando.m4a";
-    if (!Rodar(ferramentas->Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                     "sine=frequency=220:sample_rate=44100:duration=3600", "-ac", "2", "-c:a", "aac",
-                                     "-b:a", "96k", temporario.string()})) {
-      std::fprintf(stderr, "não foi possível gerar a gravação\n");
-      return 1;
-    }
-    fs::rename(temporario, gravacao);
-  }
+  const auto gerada = teste::GravacaoDeMedida("uma-hora.m4a", [&](const fs::path& temporario) {
+    return RodarAteOFim(servico.Ffmpeg, {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                         "sine=frequency=220:sample_rate=44100:duration=3600", "-ac", "2", "-c:a",
+                                         "aac", "-b:a", "96k", "-f", "mp4", temporario.string()});
+  });
+  if (!gerada) return 1;
+  const fs::path gravacao = *gerada;
   const auto tamanho = static_cast<long long>(fs::file_size(gravacao));
   std::printf("gravação: %s, %.1f MB, %d repetições (mediana)\n", gravacao.c_str(), static_cast<double>(tamanho) / 1e6,
               repeticoes);
@@ -106,7 +70,7 @@ int main(int argc, char** argv) {
     }));
     lidos = BytesLidos() - antes;
     const long long antesSonda = BytesLidos();
-    sonda.push_back(Segundos([&] { Rodar(servico.Ffprobe, ArgumentosSondagem(gravacao.string())); }));
+    sonda.push_back(Segundos([&] { RodarAteOFim(servico.Ffprobe, ArgumentosSondagem(gravacao.string())); }));
     // O kernel soma ao pai o que o filho colhido leu: desconta-se o ffprobe sozinho.
     lidos -= BytesLidos() - antesSonda;
     sha.push_back(Segundos([&] { (void)shaArquivo(Contexto::Raiz(), gravacao); }));
@@ -140,16 +104,7 @@ int main(int argc, char** argv) {
     }));
     cpuAMao.push_back(Cpu(RUSAGE_CHILDREN) - filhos);
   };
-  // Ordem alternada, para que o aquecimento do disco e da CPU não favoreça um dos lados.
-  for (int i = 0; i < repeticoes; ++i) {
-    if (i % 2 == 0) {
-      pelaExtracao();
-      aMaoMesmo();
-    } else {
-      aMaoMesmo();
-      pelaExtracao();
-    }
-  }
+  teste::Alternar(repeticoes, pelaExtracao, aMaoMesmo);
   std::printf("\nextração            %8.3f s (%d chamadas de progresso por extração)\n", Mediana(extracao),
               chamadas / repeticoes);
   std::printf("  ffmpeg à mão      %8.3f s\n", Mediana(aMao));
