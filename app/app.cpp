@@ -53,7 +53,7 @@ void App::startup(Ctx ctx_) {
 }
 
 Resultado<std::shared_ptr<Servico>> App::abrirSessao(const std::filesystem::path& dados,
-                                                     const std::filesystem::path& documentos) {
+                                                     const std::filesystem::path& documentosUsuario) {
   // O endereço que o administrador escolheu na instalação substitui o embutido; um arquivo errado impede a
   // abertura em vez de mandar o áudio a outro lugar.
   EnderecoServico endereco{config_.servidor, false};
@@ -65,7 +65,7 @@ Resultado<std::shared_ptr<Servico>> App::abrirSessao(const std::filesystem::path
   auto sessao = Servico::NovaSessao({
       .pai = ctx,
       .dados = dados,
-      .pastaDocumentos = (documentos / "Verbeta").string(),
+      .pastaDocumentos = (documentosUsuario / "Verbeta").string(),
       .servidor = endereco.servidor,
       .desenvolvimento = config_.desenvolvimento,
       .notificacao = [this](const EstadoApp& estado) { emitirEstado(estado); },

@@ -99,7 +99,7 @@ class App {
 
   // O endereço do serviço (o do administrador ou o embutido) e a sessão aberta com ele.
   Resultado<std::shared_ptr<Servico>> abrirSessao(const std::filesystem::path& dados,
-                                                  const std::filesystem::path& documentos);
+                                                  const std::filesystem::path& documentosUsuario);
   // A guarda de início: a falha do início, "ainda está iniciando", ou a sessão.
   Resultado<std::shared_ptr<Servico>> guarda() const;
   void publicar(Partida partida);
