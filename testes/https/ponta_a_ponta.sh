@@ -37,6 +37,8 @@ falha() {
 ip link set lo up
 printf '127.0.0.1 localhost %s\n::1 localhost\n' "$host" > "$tmp/hosts"
 mount --bind "$tmp/hosts" /etc/hosts
+# O endereço embutido, mesmo numa máquina com o pacote instalado: o arquivo do administrador fica escondido.
+if [ -d /etc/verbeta ]; then mount -t tmpfs tmpfs /etc/verbeta; fi
 
 # Autoridades e certificados descartáveis. Só a autoridade "ca" é confiável aqui dentro.
 cd "$tmp"
