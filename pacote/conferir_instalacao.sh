@@ -155,6 +155,7 @@ if grep -q '^verbeta/servidor=' "$1"; then
 fi
 EDITOR
 chmod +x "$tmp/editor"
+# DEBIAN_FRONTEND, quando o ambiente o define, vale mais que -f.
 EDITOR="$tmp/editor" env -u DEBIAN_FRONTEND dpkg-reconfigure -f editor verbeta >> "$tmp/dpkg.log" 2>&1 || falha "o dpkg-reconfigure falhou"
 # Duas perguntas: a segunda só vem porque a primeira resposta foi recusada.
 [ "$(grep -c '^verbeta/servidor=' "$tmp/perguntas")" = 2 ] || falha "perguntas feitas: $(cat "$tmp/perguntas")"
