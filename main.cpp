@@ -21,6 +21,11 @@
 #define VERBETA_DESENVOLVIMENTO 0
 #endif
 
+namespace {
+// Onde o pacote grava o endereço que o administrador escolheu na instalação (debconf).
+constexpr const char* kArquivoCliente = "/etc/verbeta/cliente.conf";
+}  // namespace
+
 int main(int argc, char** argv) {
   verbeta::DefinirOrcamentoMemoria(verbeta::kOrcamentoMemoria);
   const auto inicio = std::chrono::steady_clock::now();
@@ -33,6 +38,7 @@ int main(int argc, char** argv) {
   verbeta::ConfiguracaoApp config;
   config.servidor = VERBETA_SERVIDOR;
   config.desenvolvimento = VERBETA_DESENVOLVIMENTO != 0;
+  if (!config.desenvolvimento) config.arquivoCliente = kArquivoCliente;
   // Para apontar a versão de desenvolvimento a um serviço local que muda de porta (scripts/executar).
   if (const char* servidor = std::getenv("VBT_SERVIDOR"); config.desenvolvimento && servidor && *servidor) {
     config.servidorForcado = servidor;

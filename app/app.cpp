@@ -7,6 +7,7 @@
 #include "app/memoria.h"
 #include "app/pastas_usuario.h"
 #include "nucleo/json/escritor.h"
+#include "nucleo/servico/conf_cliente.h"
 #include "nucleo/servico/registros_json.h"
 
 namespace verbeta {
@@ -42,28 +43,43 @@ void App::startup(Ctx ctx_) {
     publicar({nullptr, pastaDocumentos.error()});
     return;  // sem pasta Documentos nem o tratador de soltura é registrado
   }
-  auto sessao = Servico::NovaSessao({
-      .pai = ctx,
-      .dados = dados,
-      .pastaDocumentos = (*pastaDocumentos / "Verbeta").string(),
-      .servidor = config_.servidor,
-      .desenvolvimento = config_.desenvolvimento,
-      .notificacao = [this](const EstadoApp& estado) { emitirEstado(estado); },
-      .processador = config_.processador,
-      // O token de acesso ao serviço vem do ambiente; a sessão só o guarda na memória.
-      .token = std::getenv("VBT_TOKEN") ? std::getenv("VBT_TOKEN") : "",
-  });
-  if (sessao && config_.desenvolvimento && !config_.servidorForcado.empty()) {
-    Configuracoes atuais = (*sessao)->Estado().Configuracoes;
-    atuais.Servidor = config_.servidorForcado;
-    if (auto ok = (*sessao)->Configurar(atuais); !ok) sessao = Falha(ok.error());
-  }
+  auto sessao = abrirSessao(dados, *pastaDocumentos);
   if (sessao) {
     publicar({*sessao, std::nullopt});
   } else {
     publicar({nullptr, sessao.error()});
   }
   soltarRegistrado_.store(true);
+}
+
+Resultado<std::shared_ptr<Servico>> App::abrirSessao(const std::filesystem::path& dados,
+                                                     const std::filesystem::path& documentosUsuario) {
+  // O endereço que o administrador escolheu na instalação substitui o embutido; um arquivo errado impede a
+  // abertura em vez de mandar o áudio a outro lugar.
+  EnderecoServico endereco{config_.servidor, false};
+  if (!config_.desenvolvimento && !config_.arquivoCliente.empty()) {
+    auto lido = EnderecoDoArquivo(config_.servidor, config_.arquivoCliente);
+    if (!lido) return Falha(lido.error());
+    endereco = *lido;
+  }
+  auto sessao = Servico::NovaSessao({
+      .pai = ctx,
+      .dados = dados,
+      .pastaDocumentos = (documentosUsuario / "Verbeta").string(),
+      .servidor = endereco.servidor,
+      .desenvolvimento = config_.desenvolvimento,
+      .notificacao = [this](const EstadoApp& estado) { emitirEstado(estado); },
+      .processador = config_.processador,
+      // O token de acesso ao serviço vem do ambiente; a sessão só o guarda na memória.
+      .token = std::getenv("VBT_TOKEN") ? std::getenv("VBT_TOKEN") : "",
+      .servidorAdministrador = endereco.administrador,
+  });
+  if (sessao && config_.desenvolvimento && !config_.servidorForcado.empty()) {
+    Configuracoes atuais = (*sessao)->Estado().Configuracoes;
+    atuais.Servidor = config_.servidorForcado;
+    if (auto ok = (*sessao)->Configurar(atuais); !ok) return Falha(ok.error());
+  }
+  return sessao;
 }
 
 void App::publicar(Partida partida) { partida_.store(std::make_shared<const Partida>(std::move(partida))); }

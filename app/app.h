@@ -37,6 +37,8 @@ struct ConfiguracaoApp {
   Servico::Processador processador;  // vazio: o pipeline
   // Só no modo de desenvolvimento: endereço que substitui o das configurações ao abrir (VBT_SERVIDOR).
   std::string servidorForcado;
+  // Fora do desenvolvimento: o arquivo do administrador que pode trocar o endereço embutido; vazio: nenhum.
+  std::filesystem::path arquivoCliente;
 };
 
 // A gravação que o endpoint de áudio pode servir, com o SHA-256 que o documento guarda (a chave dos picos).
@@ -102,6 +104,9 @@ class App {
     std::optional<Erro> falha;
   };
 
+  // O endereço do serviço (o do administrador ou o embutido) e a sessão aberta com ele.
+  Resultado<std::shared_ptr<Servico>> abrirSessao(const std::filesystem::path& dados,
+                                                  const std::filesystem::path& documentosUsuario);
   // A guarda de início: a falha do início, "ainda está iniciando", ou a sessão.
   Resultado<std::shared_ptr<Servico>> guarda() const;
   void publicar(Partida partida);

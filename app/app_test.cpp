@@ -98,6 +98,39 @@ TEST(AppInicio, SessaoAbertaEmiteEstadosComoEventos) {
   EXPECT_EQ(selecionados.error().texto(), "Um dos arquivos selecionados não está disponível.");
 }
 
+// O arquivo do administrador troca o endereço embutido na versão distribuída; errado, impede a abertura.
+TEST(AppInicio, EnderecoDoArquivoDoAdministrador) {
+  struct Caso {
+    const char* conteudo;
+    bool desenvolvimento;
+    std::string esperado;  // o endereço em uso, ou o texto da falha do início
+    bool administrador;
+  } casos[] = {
+      {"", false, "https://transcricao.exemplo.com.br/v1", false},  // sem arquivo
+      {"servidor=http://127.0.0.1:8787\n", false, "http://127.0.0.1:8787", true},
+      {"servidor=http://127.0.0.1:8787\n", true, "https://transcricao.exemplo.com.br/v1", false},
+      {"servidor=http://10.0.0.5:8787\n", false, "O servidor precisa usar conexão HTTPS. Confira o endereço em ", false},
+  };
+  for (const auto& c : casos) {
+    AppDeTeste t(false);
+    ConfiguracaoApp config;
+    config.servidor = "https://transcricao.exemplo.com.br/v1";
+    config.desenvolvimento = c.desenvolvimento;
+    config.pastaDados = [&t] { return t.pasta / "dados"; };
+    config.pastaDocumentos = [&t]() -> Resultado<fs::path> { return t.pasta / "Documentos"; };
+    config.arquivoCliente = t.pasta / "cliente.conf";
+    if (*c.conteudo) teste::EscreverArquivo(config.arquivoCliente, c.conteudo);
+    t.Criar(std::move(config), true);
+    auto estado = t.app->Estado();
+    if (!estado) {
+      EXPECT_EQ(estado.error().texto(), c.esperado + (t.pasta / "cliente.conf").string() + ".");
+      continue;
+    }
+    EXPECT_EQ(estado->Configuracoes.Servidor, c.esperado) << c.conteudo;
+    EXPECT_EQ(estado->ServidorAdministrador, c.administrador) << c.conteudo;
+  }
+}
+
 TEST(AppFechamento, SoPedeConfirmacaoDepoisDaTelaPronta) {
   AppDeTeste t;
   EXPECT_FALSE(t.app->antesFechar());

@@ -80,6 +80,15 @@ install(FILES ${PACOTE_FONTE}/servico/nginx-verbeta-servico.conf DESTINATION sha
         COMPONENT servico)
 install(FILES ${PACOTE_GERADO}/configurado/copyright DESTINATION share/doc/verbeta-servico COMPONENT servico)
 
+# verbeta asks for the service address with debconf and its postinst writes /etc/verbeta/cliente.conf (not a
+# conffile: the maintainer scripts keep a hand-changed value, as debconf-managed files must). The built-in
+# address is the question's default.
+set(PACOTE_CLIENTE_CONTROLE)
+foreach(arquivo templates config postinst postrm)
+  configure_file(${PACOTE_FONTE}/cliente/${arquivo} ${PACOTE_GERADO}/cliente/${arquivo} @ONLY)
+  list(APPEND PACOTE_CLIENTE_CONTROLE ${PACOTE_GERADO}/cliente/${arquivo})
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME verbeta)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -101,14 +110,16 @@ set(CPACK_DEBIAN_APLICATIVO_PACKAGE_NAME verbeta)
 set(CPACK_DEBIAN_APLICATIVO_PACKAGE_SECTION sound)
 # Run time: the media tools, GStreamer's decoders for the recordings the player opens, pt-BR spell checking.
 set(CPACK_DEBIAN_APLICATIVO_PACKAGE_DEPENDS
-    "ffmpeg, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
+    "ffmpeg, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, debconf (>= 0.5) | debconf-2.0")
+set(CPACK_DEBIAN_APLICATIVO_PACKAGE_CONTROL_EXTRA ${PACOTE_CLIENTE_CONTROLE})
 set(CPACK_DEBIAN_APLICATIVO_PACKAGE_RECOMMENDS "hunspell-pt-br")
 set(CPACK_COMPONENT_APLICATIVO_DESCRIPTION "transforma gravações em transcrições revisadas
 O Verbeta transforma gravações de audiências e de entrevistas de pesquisa em
 transcrições revisadas em português do Brasil. Cada gravação é preparada com o
 ffmpeg, enviada por HTTPS ao serviço de transcrição da organização e guardada
 como um documento .vbt; no editor, o texto acompanha o áudio, as correções são
-salvas sozinhas e o termo é exportado em DOCX, SRT ou texto simples.")
+salvas sozinhas e o termo é exportado em DOCX, SRT ou texto simples. O endereço
+do serviço é perguntado na instalação e vale para todos os usuários.")
 
 set(CPACK_DEBIAN_SERVICO_PACKAGE_NAME verbeta-servico)
 set(CPACK_DEBIAN_SERVICO_PACKAGE_SECTION net)
@@ -124,6 +135,11 @@ de exemplo do nginx que termina o HTTPS na frente dele.")
 
 include(CPack)
 
-# The packages from this build: CPack, lintian, and the installed executable run from a throwaway root.
+# The packages from this build: CPack, lintian, and the installed executable run from a throwaway root. They stay
+# in build/teste-pacotes/ for the installation test, which installs them in namespaces of its own.
 add_test(NAME pacote.deb COMMAND ${CMAKE_SOURCE_DIR}/pacote/conferir_pacotes.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(pacote.deb PROPERTIES LABELS pacote TIMEOUT 900)
+set_tests_properties(pacote.deb PROPERTIES LABELS pacote TIMEOUT 900 FIXTURES_SETUP pacotes)
+add_test(NAME pacote.instalacao COMMAND ${CMAKE_SOURCE_DIR}/pacote/conferir_instalacao.sh ${CMAKE_BINARY_DIR}
+                                        ${VERBETA_SERVIDOR_PRODUCAO})
+set_tests_properties(pacote.instalacao PROPERTIES LABELS pacote TIMEOUT 600 SKIP_RETURN_CODE 77
+                                                  FIXTURES_REQUIRED pacotes)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Confere os pacotes Debian de um build pronto: CPack, lintian sem erros, e o que foi instalado funciona.
+# Confere os pacotes Debian de um build pronto: CPack, lintian sem erros nem avisos, e o que foi instalado funciona.
 #
 # Uso: pacote/conferir_pacotes.sh PASTA-DO-BUILD   (registrado no CTest como pacote.deb)
-# Os pacotes vão para uma pasta temporária (não toca build/pacotes/); dpkg -x os abre numa raiz descartável,
-# de onde o executável instalado roda no modo navegador e encontra o módulo da janela.
+# Os pacotes vão para build/teste-pacotes/ (não toca build/pacotes/), onde o teste da instalação os pega; dpkg -x
+# os abre numa raiz descartável, de onde o executável instalado roda no modo navegador e encontra o módulo da janela.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../testes/suporte/isolamento.sh"
 build="$(realpath "${1:?pasta do build}")"
 tmp="$(mktemp -d)"
 pids=()
@@ -15,27 +16,20 @@ encerrar() {
 trap encerrar EXIT
 
 falha() { echo "pacote: $*" >&2; exit 1; }
-# A primeira linha que o processo escreveu no arquivo, quando ela casa com a expressão (prazo de 20 s).
-primeira_linha() {
-  local linha
-  for _ in $(seq 200); do
-    linha=$(head -n 1 "$1" 2>/dev/null || true)
-    [[ "$linha" =~ $2 ]] && { echo "$linha"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
-(cd "$build" && cpack -G DEB -B "$tmp/saida" > "$tmp/cpack.log") || { cat "$tmp/cpack.log"; falha "o CPack falhou"; }
-app=$(ls "$tmp"/saida/verbeta_*.deb)
-servico=$(ls "$tmp"/saida/verbeta-servico_*.deb)
+saida="$build/teste-pacotes"
+rm -rf "$saida"
+(cd "$build" && cpack -G DEB -B "$saida" > "$tmp/cpack.log") || { cat "$tmp/cpack.log"; falha "o CPack falhou"; }
+app=$(ls "$saida"/verbeta_*.deb)
+servico=$(ls "$saida"/verbeta-servico_*.deb)
 
-# Avisos aparecem no log do teste; só erros reprovam.
-lintian --fail-on error --tag-display-limit 0 "$app" "$servico" || falha "o lintian encontrou erros"
+# Erros e avisos reprovam (os modelos e os scripts do debconf também passam por aqui); informações só aparecem.
+lintian --fail-on error,warning --tag-display-limit 0 "$app" "$servico" || falha "o lintian encontrou erros ou avisos"
 
 # O que o Debian precisa ver nos controles e nos arquivos.
 dpkg-deb -f "$app" Depends | grep -q 'libwebkit2gtk-4.1-0' || falha "o verbeta não depende do WebKitGTK 4.1"
 dpkg-deb -f "$app" Depends | grep -q 'ffmpeg' || falha "o verbeta não depende do ffmpeg"
+dpkg-deb -f "$app" Depends | grep -q 'debconf' || falha "o verbeta não depende do debconf"
 dpkg-deb -f "$servico" Depends | grep -q 'adduser' || falha "o verbeta-servico não depende do adduser"
 raiz="$tmp/raiz"
 dpkg -x "$app" "$raiz"

@@ -62,6 +62,7 @@ struct EstadoApp {
   std::vector<TrabalhoLocal> Trabalhos;
   verbeta::Configuracoes Configuracoes;
   bool Desenvolvimento = false;
+  bool ServidorAdministrador = false;  // o endereço do serviço vem do arquivo do administrador
 };
 
 // O conteúdo de "estado.json".

@@ -96,6 +96,7 @@ void Escrever(EscritorJson& e, const EstadoApp& estado) {
   e.FimLista();
   e.Membro("configuracoes"), Escrever(e, estado.Configuracoes);
   e.Membro("desenvolvimento"), e.Booleano(estado.Desenvolvimento);
+  e.Membro("servidorAdministrador"), e.Booleano(estado.ServidorAdministrador);
   e.FimObjeto();
 }
 

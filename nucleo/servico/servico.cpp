@@ -27,6 +27,7 @@ Servico::Servico(const Parametros& p)
     : ctx(Contexto::Filho(p.pai)),
       dados(p.dados),
       dev(p.desenvolvimento),
+      servidorAdministrador_(p.servidorAdministrador),
       notificacao(p.notificacao),
       processador_(p.processador) {
   token = p.token;
@@ -40,11 +41,13 @@ Servico::~Servico() {
 }
 
 Resultado<std::shared_ptr<Servico>> Servico::NovaSessao(Parametros p) {
-  if (auto ok = ValidarServidor(p.servidor, p.desenvolvimento); !ok) return Falha(ok.error());
+  if (auto ok = ValidarServidor(p.servidor, p.desenvolvimento || p.servidorAdministrador); !ok) return Falha(ok.error());
   const auto inicio = std::filesystem::file_time_type::clock::now();
   std::shared_ptr<Servico> s(new Servico(p));
   if (auto ok = s->carregarEstado(); !ok) return Falha(ok.error());
-  if (auto ok = ValidarServidor(s->config.Servidor, s->dev); !ok) return Falha(ok.error());
+  // Fora do desenvolvimento o endereço guardado é logo trocado pelo dado: um HTTP local que o administrador
+  // definiu antes não pode impedir a abertura depois que ele passou a outro endereço.
+  if (auto ok = ValidarServidor(s->config.Servidor, true); !ok) return Falha(ok.error());
   if (!s->dev) s->config.Servidor = p.servidor;
   s->recuperarInterrompidos();
   s->removerSobras(inicio);
@@ -95,6 +98,7 @@ EstadoApp Servico::Estado() const {
   for (const auto& t : trabalhos) estado.Trabalhos.push_back(static_cast<const TrabalhoLocal&>(t));
   estado.Configuracoes = config;
   estado.Desenvolvimento = dev;
+  estado.ServidorAdministrador = servidorAdministrador_;
   return estado;
 }
 
@@ -118,7 +122,7 @@ Resultado<void> Servico::Configurar(const Configuracoes& nova) {
   std::lock_guard trava(mu);
   const Configuracoes& origem = dev ? nova : config;
   Configuracoes resultado{nova.PastaDocumentos, origem.Servidor, origem.Ffmpeg, origem.Ffprobe};
-  if (auto ok = ValidarServidor(resultado.Servidor, dev); !ok) return ok;
+  if (auto ok = ValidarServidor(resultado.Servidor, dev || servidorAdministrador_); !ok) return ok;
   if (resultado.Servidor != config.Servidor) token.clear();
   config = std::move(resultado);
   return persistirLocked();

@@ -41,6 +41,8 @@ class Servico {
     Notificacao notificacao;         // opcional
     Processador processador;         // opcional: vazio usa o pipeline
     std::string token;               // token de acesso ao serviço; nunca gravado
+    // O endereço veio do arquivo do administrador: HTTP ao próprio computador vale, e a interface é avisada.
+    bool servidorAdministrador = false;
   };
 
   static Resultado<std::shared_ptr<Servico>> NovaSessao(Parametros p);
@@ -113,6 +115,7 @@ class Servico {
   Ctx ctx;
   std::filesystem::path dados;
   bool dev;
+  const bool servidorAdministrador_;
   Configuracoes config;                             // guardado por mu
   std::vector<RegistroTrabalho> trabalhos;          // guardado por mu
   std::map<std::string, std::string> selecionados;  // guardado por mu

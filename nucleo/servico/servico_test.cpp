@@ -21,12 +21,13 @@ constexpr const char* kServidor = "https://transcricao.exemplo.com.br/v1";
 
 class SessaoTeste : public ::testing::Test {
  protected:
-  Resultado<std::shared_ptr<Servico>> Abrir(bool dev = false, std::string servidor = kServidor) {
+  Resultado<std::shared_ptr<Servico>> Abrir(bool dev = false, std::string servidor = kServidor,
+                                            bool administrador = false) {
     return Servico::NovaSessao({raiz_, pasta_ / "dados", (pasta_ / "Documentos").string(), servidor, dev,
                                 [this](const EstadoApp& e) {
                                   std::lock_guard trava(mu_);
                                   notificados_.push_back(e);
-                                }, {}, ""});
+                                }, {}, "", administrador});
   }
   void EscreverEstado(std::string_view texto) { teste::EscreverArquivo(pasta_ / "dados" / "estado.json", texto); }
   std::string LerEstado() { return teste::LerArquivo(pasta_ / "dados" / "estado.json"); }
@@ -64,7 +65,7 @@ TEST_F(SessaoTeste, PrimeiraAberturaUsaPadroesENaoGravaNada) {
   EXPECT_EQ(*CodificarEstado(notificados_[0]),
             std::string(R"({"trabalhos":[],"configuracoes":{"pastaDocumentos":")") + (pasta_ / "Documentos").string() +
                 R"(","servidor":"https://transcricao.exemplo.com.br/v1","ffmpeg":"ffmpeg","ffprobe":"ffprobe"},)"
-                R"("desenvolvimento":false})");
+                R"("desenvolvimento":false,"servidorAdministrador":false})");
 }
 
 TEST_F(SessaoTeste, TrabalhosInterrompidosViramErroSemPerderOProgresso) {
@@ -202,6 +203,31 @@ TEST_F(SessaoTeste, EnderecoEmbutidoValidadoConformeOModo) {
   ASSERT_TRUE(dev);
   EXPECT_EQ((*dev)->Estado().Configuracoes.Servidor, "http://localhost:7000");
   EXPECT_TRUE((*dev)->Estado().Desenvolvimento);
+}
+
+// O endereço do administrador pode ser HTTP ao próprio computador; o arquivo do usuário continua sem mudá-lo.
+TEST_F(SessaoTeste, EnderecoDoAdministradorAceitaHttpLocal) {
+  EXPECT_EQ(Abrir(false, "http://192.168.0.9:8787", true).error().texto(), "O servidor precisa usar conexão HTTPS.");
+  EscreverEstado(R"({"config":{"servidor":"https://outro.exemplo.com"},"trabalhos":null})");
+  {
+    auto s = Abrir(false, "http://127.0.0.1:8787", true);
+    ASSERT_TRUE(s) << s.error().texto();
+    auto estado = (*s)->Estado();
+    EXPECT_EQ(estado.Configuracoes.Servidor, "http://127.0.0.1:8787");
+    EXPECT_TRUE(estado.ServidorAdministrador);
+    EXPECT_FALSE(estado.Desenvolvimento);
+    // Guardar a pasta revalida o endereço atual: o HTTP local do administrador não a impede.
+    ASSERT_TRUE((*s)->Configurar({(pasta_ / "docs").string(), "https://ignorado.exemplo.com", "", ""}));
+  }
+  // Quando o administrador volta ao HTTPS, o HTTP local que ficou gravado não impede a abertura.
+  auto depois = Abrir(false, kServidor, true);
+  ASSERT_TRUE(depois) << depois.error().texto();
+  EXPECT_EQ((*depois)->Estado().Configuracoes.Servidor, kServidor);
+  // Sem o arquivo do administrador, o embutido também abre sobre esse estado, e a interface não é avisada.
+  depois->reset();
+  auto embutido = Abrir();
+  ASSERT_TRUE(embutido) << embutido.error().texto();
+  EXPECT_FALSE((*embutido)->Estado().ServidorAdministrador);
 }
 
 TEST_F(SessaoTeste, ConfigurarValidaCriaAPastaEPersiste) {

@@ -1,8 +1,11 @@
 // ValidarServidor com o analisador de URL do libcurl.
 #include "nucleo/servico/servidor.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -25,9 +28,20 @@ std::string Parte(CURLU* url, CURLUPart parte) {
   return valor;
 }
 
+// O host, já sem colchetes, é um endereço do próprio computador.
+bool Loopback(const std::string& host) {
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  std::string minusculo = host;
+  for (char& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return minusculo == "localhost";
+}
+
 }  // namespace
 
-Resultado<void> ValidarServidor(std::string_view endereco, bool desenvolvimento) {
+Resultado<void> ValidarServidor(std::string_view endereco, bool httpLocal) {
   const auto invalido = [] { return Falha("Endereço do servidor inválido."); };
   std::unique_ptr<CURLU, LiberarUrl> url(curl_url());
   std::string texto(endereco);
@@ -40,7 +54,7 @@ Resultado<void> ValidarServidor(std::string_view endereco, bool desenvolvimento)
   std::string esquema = Parte(url.get(), CURLUPART_SCHEME);
   if (esquema == "https") return {};
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (desenvolvimento && esquema == "http" && (host == "127.0.0.1" || host == "localhost" || host == "::1")) return {};
+  if (httpLocal && esquema == "http" && Loopback(host)) return {};
   return Falha("O servidor precisa usar conexão HTTPS.");
 }
 

@@ -11,7 +11,7 @@ TEST(ValidarServidor, EsquemaHostEPartesProibidas) {
   constexpr const char* kHttps = "O servidor precisa usar conexão HTTPS.";
   struct Caso {
     const char* endereco;
-    bool dev;
+    bool httpLocal;
     const char* esperado;
   } casos[] = {
       {"https://api.exemplo.com.br", false, ""},
@@ -31,10 +31,19 @@ TEST(ValidarServidor, EsquemaHostEPartesProibidas) {
       {"http://192.168.0.10", true, kHttps},
       {"http://localhost.exemplo.com", true, kHttps},
       {"ftp://localhost", true, kHttps},
+      // O próprio computador é toda a rede 127.0.0.0/8, o ::1 e localhost; nada parecido passa.
+      {"http://127.45.6.7:8787/v1", true, ""},
+      {"http://[0:0:0:0:0:0:0:1]:8787", true, ""},
+      {"http://LOCALHOST:8787", true, ""},
+      {"http://128.0.0.1", true, kHttps},
+      {"http://[::2]", true, kHttps},
+      {"http://127.0.0.1.exemplo.com", true, kHttps},
+      {"http://0.0.0.0:8787", true, kHttps},
+      {"http://[::ffff:127.0.0.1]", true, kHttps},
   };
   for (const auto& c : casos) {
-    auto r = ValidarServidor(c.endereco, c.dev);
-    EXPECT_EQ(r ? "" : r.error().texto(), c.esperado) << c.endereco << " dev=" << c.dev;
+    auto r = ValidarServidor(c.endereco, c.httpLocal);
+    EXPECT_EQ(r ? "" : r.error().texto(), c.esperado) << c.endereco << " httpLocal=" << c.httpLocal;
   }
 }
 

@@ -8,13 +8,8 @@
 # aponta para 127.0.0.1 e o único certificado confiável é o de uma autoridade criada aqui; a máquina não muda.
 set -euo pipefail
 
-if [ "${VBT_HTTPS_ISOLADO:-}" != 1 ]; then
-  if [ "$(id -u)" != 0 ] || ! unshare --mount --net true 2>/dev/null; then
-    echo "https: pulado: é preciso poder criar espaços de nomes de montagem e de rede (root)."
-    exit 77
-  fi
-  exec env VBT_HTTPS_ISOLADO=1 unshare --mount --net --propagation private -- "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../suporte/isolamento.sh"
+isolar https "$@"
 
 build="$(realpath "${1:?pasta do build}")"
 producao="${2:?endereço de produção}"
@@ -32,16 +27,6 @@ encerrar() {
   rm -rf "$tmp"
 }
 trap encerrar EXIT
-# A primeira linha que o processo escreveu no arquivo, quando ela casa com a expressão (prazo de 20 s).
-primeira_linha() {
-  local linha
-  for _ in $(seq 200); do
-    linha=$(head -n 1 "$1" 2>/dev/null || true)
-    [[ "$linha" =~ $2 ]] && { echo "$linha"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 falha() {
   echo "https: $*" >&2
   for log in "$tmp"/nginx/erro.log "$tmp"/verbeta.err; do [ -s "$log" ] && { echo "--- $log"; tail -20 "$log"; } >&2; done
@@ -52,6 +37,8 @@ falha() {
 ip link set lo up
 printf '127.0.0.1 localhost %s\n::1 localhost\n' "$host" > "$tmp/hosts"
 mount --bind "$tmp/hosts" /etc/hosts
+# O endereço embutido, mesmo numa máquina com o pacote instalado: o arquivo do administrador fica escondido.
+if [ -d /etc/verbeta ]; then mount -t tmpfs tmpfs /etc/verbeta; fi
 
 # Autoridades e certificados descartáveis. Só a autoridade "ca" é confiável aqui dentro.
 cd "$tmp"

@@ -95,6 +95,8 @@ export interface EstadoApp {
   trabalhos: TrabalhoLocal[] | null;
   configuracoes: Configuracoes;
   desenvolvimento: boolean;
+  /** O endereço do serviço vem do arquivo que o administrador escreveu na instalação. */
+  servidorAdministrador: boolean;
 }
 
 export type FormatoExportacao = 'docx' | 'srt' | 'txt';

@@ -17,11 +17,14 @@ const campo = (nome: string) => screen.getByLabelText(nome) as HTMLInputElement;
 const salvar = () => fireEvent.click(screen.getByRole('button', { name: 'Salvar configurações' }));
 
 describe('configurações', () => {
-  it('fora do desenvolvimento mostra só a pasta e envia os demais valores como vieram', async () => {
+  it('fora do desenvolvimento mostra a pasta e o endereço em uso só para leitura, e envia os demais valores como vieram', async () => {
     const ponte = await montarAplicativo();
     irPara('Configurações');
     expect(screen.queryByLabelText('Caminho do ffmpeg')).toBeNull();
-    expect(screen.queryByLabelText(/Endereço do servidor/)).toBeNull();
+    const endereco = campo('Endereço do servidor');
+    expect(endereco.readOnly).toBe(true);
+    expect(endereco.value).toBe('https://transcricao.exemplo.com.br');
+    expect(screen.queryByText('definido pelo administrador')).toBeNull();
     expect(screen.getByRole('heading', { name: 'Privacidade' })).toBeTruthy();
 
     fireEvent.input(campo('Pasta dos documentos'), { target: { value: 'relativa' } });
@@ -31,6 +34,20 @@ describe('configurações', () => {
       { pastaDocumentos: 'relativa', servidor: 'https://transcricao.exemplo.com.br', ffmpeg: 'ffmpeg', ffprobe: 'ffprobe' },
     ]);
     expect((await screen.findByText('Configurações salvas.')).getAttribute('role')).toBe('status');
+  });
+
+  it('o endereço escolhido na instalação aparece como definido pelo administrador', async () => {
+    await montarAplicativo(
+      {},
+      estadoFalso({
+        servidorAdministrador: true,
+        configuracoes: { pastaDocumentos: '/home/ana/Documentos/Verbeta', servidor: 'http://127.0.0.1:8787', ffmpeg: '', ffprobe: '' },
+      }),
+    );
+    irPara('Configurações');
+    const endereco = campo('Endereço do servidor definido pelo administrador');
+    expect(endereco.readOnly).toBe(true);
+    expect(endereco.value).toBe('http://127.0.0.1:8787');
   });
 
   it('em desenvolvimento exige ferramentas e um endereço bem formado', async () => {

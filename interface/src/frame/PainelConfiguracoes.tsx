@@ -1,4 +1,5 @@
-// Tela "configuracoes": pasta dos documentos e, em desenvolvimento, ferramentas e endereço do servidor.
+// Tela "configuracoes": pasta dos documentos e o endereço do servidor em uso; em desenvolvimento, as ferramentas
+// e o endereço são editáveis.
 import { useState } from 'react';
 import type { Configuracoes, EstadoApp } from '../comum/tipos';
 import type { ExecutarAcao } from './acao';
@@ -68,6 +69,16 @@ export function PainelConfiguracoes(props: {
               Escolher pasta
             </button>
           </div>
+
+          {!desenvolvimento && (
+            <label className="campo">
+              <span>
+                Endereço do servidor{' '}
+                {props.estado.servidorAdministrador && <span className="etiqueta">definido pelo administrador</span>}
+              </span>
+              <input type="text" readOnly value={props.estado.configuracoes.servidor} />
+            </label>
+          )}
 
           {desenvolvimento && (
             <>

@@ -45,6 +45,7 @@ export function estadoFalso(parcial: Partial<EstadoApp> = {}): EstadoApp {
       ffprobe: 'ffprobe',
     },
     desenvolvimento: false,
+    servidorAdministrador: false,
     ...parcial,
   };
 }
