@@ -17,6 +17,7 @@ isolar instalacao "$@"
 build="$(realpath "${1:?pasta do build}")"
 embutido="${2:?endereço embutido}"
 app=$(ls "$build"/teste-pacotes/verbeta_*.deb)
+servico_deb=$(ls "$build"/teste-pacotes/verbeta-servico_*.deb)
 arquivo=/etc/verbeta/cliente.conf
 
 tmp="$(mktemp -d)"
@@ -93,11 +94,17 @@ ponte() {  # o "valor" de uma resposta ok
   jq -c .valor <<< "$resposta"
 }
 
-# 1. Instalação sem perguntas com a resposta pré-semeada: o arquivo guarda a resposta.
+# 1. Instalação sem perguntas com a resposta pré-semeada: o arquivo guarda a resposta. O serviço vai junto, como
+#    num laptop com os dois pacotes: um usuário comum ainda lê o cliente.conf, e não a chave do serviço.
+DEBIAN_FRONTEND=noninteractive dpkg --no-triggers -i "$servico_deb" >> "$tmp/dpkg.log" 2>&1 ||
+  falha "o dpkg não instalou $servico_deb"
 echo "verbeta verbeta/servidor string http://127.0.0.1:8787" | debconf-set-selections
 instalar
 [ "$(valor)" = "http://127.0.0.1:8787" ] || falha "o arquivo não guardou a resposta: $(cat "$arquivo")"
 [ "$(stat -c %a "$arquivo")" = 644 ] || falha "o arquivo não é legível por todos: $(stat -c %a "$arquivo")"
+comum() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+comum cat "$arquivo" > /dev/null 2>&1 || falha "com o serviço instalado, um usuário comum não lê $arquivo"
+! comum cat /etc/verbeta/servico.env > /dev/null 2>&1 || falha "um usuário comum lê a chave do serviço"
 
 # 2. O executável instalado usa esse endereço, em HTTP local, e leva um trabalho até "pronto".
 abrir
