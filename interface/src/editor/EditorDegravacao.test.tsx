@@ -3,9 +3,9 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Documento } from '../comum/tipos';
-import { documento, fala } from './documentoDeTeste';
+import { documento, fala } from './modelo/documentoDeTeste';
 import { EditorDegravacao } from './EditorDegravacao';
-import { instalarMedidasFalsas } from './medidasFalsas';
+import { instalarMedidasFalsas } from './lista/medidasFalsas';
 import * as tempo from './tempo';
 
 // Cada linha formata o próprio início ao desenhar: contar as chamadas conta os desenhos da linha.

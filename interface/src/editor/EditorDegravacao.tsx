@@ -1,19 +1,19 @@
 // Tela de conferência de um documento: player, busca, histórico, falantes e a lista de falas.
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Documento, Falante, Segmento } from '../comum/tipos';
-import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './acaoEdicao';
+import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './modelo/acaoEdicao';
 import { AjudaAtalhos } from './AjudaAtalhos';
-import { buscarOcorrencias, prepararBusca } from './busca';
-import { contarConferidas } from './conferidas';
+import { buscarOcorrencias, prepararBusca } from './busca/busca';
+import { contarConferidas } from './modelo/conferidas';
 import './editor.css';
-import { falaAtivaEm } from './falaAtiva';
-import { falaComFoco } from './focaveis';
-import { aplicarNoHistorico, novoHistorico } from './historico';
-import { igualEstrutural } from './igualdade';
-import { ListaFalas, type AlcaLista } from './ListaFalas';
-import { quandoOcioso } from './ocioso';
-import { PainelFalantes } from './PainelFalantes';
-import { PlayerAudio, type AlcaPlayer } from './PlayerAudio';
+import { falaAtivaEm } from './audio/falaAtiva';
+import { falaComFoco } from './lista/focaveis';
+import { aplicarNoHistorico, novoHistorico } from './modelo/historico';
+import { igualEstrutural } from './modelo/igualdade';
+import { ListaFalas, type AlcaLista } from './lista/ListaFalas';
+import { quandoOcioso } from './salvamento/ocioso';
+import { PainelFalantes } from './falantes/PainelFalantes';
+import { PlayerAudio, type AlcaPlayer } from './audio/PlayerAudio';
 import { comandoDoEditor, type ComandoEditor } from './teclas';
 import { formatarNumero } from './tempo';
 

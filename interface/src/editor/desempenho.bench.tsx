@@ -3,13 +3,13 @@
 // Os números da tela vêm do jsdom com o React de desenvolvimento: são um teto, bem acima do navegador.
 import { fireEvent, render, screen } from '@testing-library/react';
 import { bench, describe } from 'vitest';
-import type { AcaoEdicao } from './acaoEdicao';
-import { buscarOcorrencias } from './busca';
-import { documentoLongo } from './documentoDeTeste';
+import type { AcaoEdicao } from './modelo/acaoEdicao';
+import { buscarOcorrencias } from './busca/busca';
+import { documentoLongo } from './modelo/documentoDeTeste';
 import { EditorDegravacao } from './EditorDegravacao';
-import { falaAtivaEm } from './falaAtiva';
-import { aplicarNoHistorico, novoHistorico } from './historico';
-import { IndiceAlturas } from './indiceAlturas';
+import { falaAtivaEm } from './audio/falaAtiva';
+import { aplicarNoHistorico, novoHistorico } from './modelo/historico';
+import { IndiceAlturas } from './lista/indiceAlturas';
 
 const QUANTIDADE = 20_000;
 const doc = documentoLongo(QUANTIDADE);

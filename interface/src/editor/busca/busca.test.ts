@@ -1,7 +1,7 @@
 // Busca: caixa-baixa pt-BR, ocorrências sem sobreposição, realce e reaproveitamento entre edições.
 import { describe, expect, it, vi } from 'vitest';
 import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados, type ResultadoBusca } from './busca';
-import { fala } from './documentoDeTeste';
+import { fala } from '../modelo/documentoDeTeste';
 
 describe('ocorrenciasNoTexto', () => {
   it.each([

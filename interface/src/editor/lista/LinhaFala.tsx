@@ -1,13 +1,13 @@
 // Uma fala na lista: tempo, falante, ações, conferência e a caixa de texto que o revisor corrige.
 import { memo, useId, useLayoutEffect, useRef, type CSSProperties, type KeyboardEvent } from 'react';
-import type { Falante, Segmento } from '../comum/tipos';
-import type { AcaoEdicao } from './acaoEdicao';
-import { corFalante } from './cores';
+import type { Falante, Segmento } from '../../comum/tipos';
+import type { AcaoEdicao } from '../modelo/acaoEdicao';
+import { corFalante } from '../falantes/cores';
 import { controlesFocaveis, type IrParaLinha } from './focaveis';
 import type { MedidasEmLote } from './medidasEmLote';
-import { RealceBusca } from './RealceBusca';
-import { comandoDaLinha } from './teclas';
-import { formatarNumero, formatarTempo } from './tempo';
+import { RealceBusca } from '../busca/RealceBusca';
+import { comandoDaLinha } from '../teclas';
+import { formatarNumero, formatarTempo } from '../tempo';
 
 export const FALANTE_DESCONHECIDO = 'Falante não identificado';
 

@@ -1,5 +1,5 @@
 // Passo de documento: transforma um documento imutável no seguinte, compartilhando o que não mudou.
-import type { Documento, Falante, Segmento } from '../comum/tipos';
+import type { Documento, Falante, Segmento } from '../../comum/tipos';
 import { acaoNaoPrevista, type AcaoDocumento } from './acaoEdicao';
 import { dividirFala } from './dividirFala';
 

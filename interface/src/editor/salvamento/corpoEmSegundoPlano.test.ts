@@ -1,11 +1,11 @@
 // Salvamento em segundo plano: o corpo montado pelo worker é o mesmo que a ponte comum mandaria, em qualquer sequência de edições.
 import { describe, expect, it, vi } from 'vitest';
-import type { Documento } from '../comum/tipos';
-import type { Ponte, ResultadoPonte } from '../frame/ponte';
-import type { AcaoEdicao } from './acaoEdicao';
+import type { Documento } from '../../comum/tipos';
+import type { Ponte, ResultadoPonte } from '../../frame/ponte';
+import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { CorpoEmSegundoPlano, salvarComCorpoPronto, type WorkerMinimo } from './corpoEmSegundoPlano';
-import { documento, documentoLongo, fala } from './documentoDeTeste';
-import { aplicarNoHistorico, novoHistorico } from './historico';
+import { documento, documentoLongo, fala } from '../modelo/documentoDeTeste';
+import { aplicarNoHistorico, novoHistorico } from '../modelo/historico';
 import { criarMontador, type PedidoCorpo, type RespostaCorpo } from './montadorCorpo';
 
 // Worker de mentira com o montador de verdade: as mensagens passam por cópia estruturada, como no navegador.

@@ -2,8 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Segmento } from '../comum/tipos';
-import { falantesPadrao, fala } from './documentoDeTeste';
+import type { Segmento } from '../../comum/tipos';
+import { falantesPadrao, fala } from '../modelo/documentoDeTeste';
 import { IndiceAlturas } from './indiceAlturas';
 import { ListaFalas, linhasDesenhadas, type AlcaLista } from './ListaFalas';
 import { alturasFalsas, instalarMedidasFalsas, notificarRedimensionamento } from './medidasFalsas';

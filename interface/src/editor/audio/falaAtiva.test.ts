@@ -1,6 +1,6 @@
 // Fala ativa por busca binária: dentro, nos limites, nos vãos e fora.
 import { describe, expect, it } from 'vitest';
-import { fala } from './documentoDeTeste';
+import { fala } from '../modelo/documentoDeTeste';
 import { falaAtivaEm } from './falaAtiva';
 
 const falas = [fala('a', '', { inicio: 0, fim: 2 }), fala('b', '', { inicio: 3, fim: 5 }), fala('c', '', { inicio: 5, fim: 9 })];

@@ -4,8 +4,8 @@
 // principal, o que trava a tela a cada pausa na digitação. Aqui a página só calcula a diferença
 // (comparação por identidade) e a posta; o worker monta o corpo e o devolve como Blob, que o
 // transporte entrega sem copiar. Sem worker, ou se ele falhar, vale o caminho de sempre.
-import type { Documento } from '../comum/tipos';
-import type { Ponte, ResultadoPonte } from '../frame/ponte';
+import type { Documento } from '../../comum/tipos';
+import type { Ponte, ResultadoPonte } from '../../frame/ponte';
 import { diferenca, type Diferenca } from './diferencaDocumento';
 import { quandoOcioso } from './ocioso';
 

@@ -1,5 +1,5 @@
 // Divide uma fala no cursor, repartindo o tempo pelas palavras quando elas batem com o texto.
-import type { Palavra, Segmento } from '../comum/tipos';
+import type { Palavra, Segmento } from '../../comum/tipos';
 
 interface Token {
   texto: string;

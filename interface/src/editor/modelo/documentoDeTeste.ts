@@ -1,5 +1,5 @@
 // Documentos pequenos para os testes do editor.
-import type { Documento, Falante, Segmento } from '../comum/tipos';
+import type { Documento, Falante, Segmento } from '../../comum/tipos';
 
 export function fala(id: string, texto: string, extra: Partial<Segmento> = {}): Segmento {
   return { id, falanteId: 'f1', inicio: 0, fim: 1, texto, ...extra };

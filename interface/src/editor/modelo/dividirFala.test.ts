@@ -1,6 +1,6 @@
 // Divisão de falas: textos, tempo interpolado, palavras cortadas e recusa dos cortes impossíveis.
 import { describe, expect, it } from 'vitest';
-import type { Palavra } from '../comum/tipos';
+import type { Palavra } from '../../comum/tipos';
 import { fala } from './documentoDeTeste';
 import { dividirFala } from './dividirFala';
 

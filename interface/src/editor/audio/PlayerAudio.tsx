@@ -1,6 +1,6 @@
 // Player da gravação: tocar/pausar, saltos de 5 s, barra de posição e velocidade, comandado também pelo editor.
 import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from 'react';
-import { formatarTempo } from './tempo';
+import { formatarTempo } from '../tempo';
 
 export interface AlcaPlayer {
   alternar(): void;

@@ -1,6 +1,6 @@
 // Passo de documento: cada ação, os casos sem mudança e o compartilhamento das falas intactas.
 import { describe, expect, it } from 'vitest';
-import type { Documento } from '../comum/tipos';
+import type { Documento } from '../../comum/tipos';
 import type { AcaoDocumento } from './acaoEdicao';
 import { aplicarAcao } from './aplicarAcao';
 import { documento, fala } from './documentoDeTeste';

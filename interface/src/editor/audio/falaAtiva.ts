@@ -1,5 +1,5 @@
 // Fala sob o cursor de reprodução, por busca binária nas falas em ordem de tempo.
-import type { Segmento } from '../comum/tipos';
+import type { Segmento } from '../../comum/tipos';
 
 export function falaAtivaEm(falas: readonly Segmento[], posicao: number): number {
   let baixo = 0;

@@ -1,7 +1,7 @@
 // Campo que renomeia um falante em todas as falas ao sair dele ou com Enter.
 import { memo, useState } from 'react';
-import type { Falante } from '../comum/tipos';
-import type { AcaoEdicao } from './acaoEdicao';
+import type { Falante } from '../../comum/tipos';
+import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { corFalante } from './cores';
 
 interface Props {

@@ -1,5 +1,5 @@
 // Busca no texto das falas: caixa-baixa com as regras do português do Brasil, sem sobreposição.
-import type { Segmento } from '../comum/tipos';
+import type { Segmento } from '../../comum/tipos';
 
 export interface Ocorrencia {
   indice: number;

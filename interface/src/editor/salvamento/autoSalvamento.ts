@@ -1,6 +1,6 @@
 // Salvamento automático de um documento: espera 450 ms de pausa, passa pela fila única e relata a situação.
-import type { Documento } from '../comum/tipos';
-import type { ResultadoPonte } from '../frame/ponte';
+import type { Documento } from '../../comum/tipos';
+import type { ResultadoPonte } from '../../frame/ponte';
 
 export const ESPERA_SALVAR_MS = 450;
 export const STATUS_SALVO = 'Salvo neste computador';

@@ -1,5 +1,5 @@
 // Histórico de desfazer/refazer limitado a 100 documentos, sobre o passo de documento.
-import type { Documento } from '../comum/tipos';
+import type { Documento } from '../../comum/tipos';
 import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './acaoEdicao';
 import { aplicarAcao } from './aplicarAcao';
 

@@ -10,8 +10,8 @@ import {
   type FocusEvent,
   type Ref,
 } from 'react';
-import type { Falante, Segmento } from '../comum/tipos';
-import type { AcaoEdicao } from './acaoEdicao';
+import type { Falante, Segmento } from '../../comum/tipos';
+import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './focaveis';
 import { IndiceAlturas } from './indiceAlturas';
 import { LinhaFala } from './LinhaFala';

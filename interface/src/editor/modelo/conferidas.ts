@@ -1,6 +1,6 @@
 // Quantas falas estão conferidas. Entre duas versões do documento as falas intactas são os mesmos
 // objetos: com o mesmo número de falas, só as trocadas são olhadas.
-import type { Segmento } from '../comum/tipos';
+import type { Segmento } from '../../comum/tipos';
 
 let ultima: { falas: readonly Segmento[]; total: number } | null = null;
 

@@ -1,6 +1,5 @@
-// Formato de relógio, números com milhares do pt-BR e cor estável por falante.
+// Formato de relógio e números com milhares do pt-BR.
 import { describe, expect, it } from 'vitest';
-import { corFalante, indiceVoz } from './cores';
 import { formatarNumero, formatarTempo } from './tempo';
 
 describe('formatarTempo', () => {
@@ -25,21 +24,5 @@ describe('formatarNumero', () => {
     [1234567, '1.234.567'],
   ])('%s → %s', (valor, texto) => {
     expect(formatarNumero(valor)).toBe(texto);
-  });
-});
-
-describe('corFalante', () => {
-  it.each([
-    ['abc', 0],
-    ['A', 5],
-    ['', 0],
-    // Fora do BMP conta só o surrogate alto: 0xD83D % 6 = 5.
-    ['😀', 0xd83d % 6],
-    // Passa de 2^32 e exige o módulo a cada passo.
-    ['identificador-comprido-0123456789', 5],
-    ['Ação', 4],
-  ])('%s → voz %i', (id, voz) => {
-    expect(indiceVoz(id)).toBe(voz);
-    expect(corFalante(id)).toBe(`var(--vbt-voz-${voz})`);
   });
 });

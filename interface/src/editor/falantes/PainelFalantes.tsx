@@ -1,7 +1,7 @@
 // Seção recolhível com um campo de nome por falante.
 import { memo } from 'react';
-import type { Falante } from '../comum/tipos';
-import type { AcaoEdicao } from './acaoEdicao';
+import type { Falante } from '../../comum/tipos';
+import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { NomeFalante } from './NomeFalante';
 
 interface Props {

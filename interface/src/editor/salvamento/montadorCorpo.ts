@@ -1,7 +1,7 @@
 // Montador do corpo de SalvarDocumento: guarda uma cópia do documento e monta o JSON a partir das diferenças.
 //
 // Roda dentro do worker (montadorCorpo.worker.ts); fica separado dele para ser testado sem worker.
-import type { Documento } from '../comum/tipos';
+import type { Documento } from '../../comum/tipos';
 import { aplicarDiferenca, type Diferenca } from './diferencaDocumento';
 
 export interface PedidoCorpo {

@@ -3,7 +3,7 @@
 // As falas intactas são os mesmos objetos entre versões: comparar por identidade acha as mudadas
 // em O(n) sem olhar os textos. Com o mesmo número de falas vão só as posições trocadas; quando o
 // número muda (divisão, junção), vai o trecho entre o começo e o fim em comum.
-import type { Documento, Segmento } from '../comum/tipos';
+import type { Documento, Segmento } from '../../comum/tipos';
 
 export type Diferenca =
   | { tipo: 'inteiro'; documento: Documento }

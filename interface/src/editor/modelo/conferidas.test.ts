@@ -1,6 +1,6 @@
 // Contagem das falas conferidas: a mesma de uma contagem nova depois de cada mudança.
 import { describe, expect, it } from 'vitest';
-import type { Segmento } from '../comum/tipos';
+import type { Segmento } from '../../comum/tipos';
 import { contarConferidas } from './conferidas';
 import { fala } from './documentoDeTeste';
 

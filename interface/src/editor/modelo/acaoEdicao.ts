@@ -1,5 +1,5 @@
 // Ações de edição que o editor aplica a um documento, e o registro do histórico de desfazer/refazer.
-import type { Documento } from '../comum/tipos';
+import type { Documento } from '../../comum/tipos';
 
 interface Carimbo {
   // Momento da edição (ISO 8601, UTC, milissegundos); gravado no documento quando a ação muda algo.
