@@ -35,7 +35,7 @@ export function ocorrenciasNoTexto(texto: string, busca: string): number[] {
 // vez só, e cada tecla na busca só percorre os textos já convertidos.
 const caixaBaixa = new WeakMap<Segmento, string>();
 
-function textoMinusculo(fala: Segmento): string {
+export function textoMinusculo(fala: Segmento): string {
   let texto = caixaBaixa.get(fala);
   if (texto === undefined) {
     texto = minusculas(fala.texto);

@@ -1,5 +1,7 @@
 // Ações de edição que o editor aplica a um documento, e o registro do histórico de desfazer/refazer.
 import type { Documento } from '../../comum/tipos';
+import type { OpcoesBusca } from '../busca/localizar';
+import type { AlvoSubstituicao } from './substituir';
 
 interface Carimbo {
   // Momento da edição (ISO 8601, UTC, milissegundos); gravado no documento quando a ação muda algo.
@@ -13,6 +15,12 @@ export type AcaoEdicao =
   | ({ tipo: 'juntar'; segmentoId: string } & Carimbo)
   | ({ tipo: 'dividir'; segmentoId: string; cursor: number; novoId: string } & Carimbo)
   | ({ tipo: 'renomearFalante'; falanteId: string; nome: string } & Carimbo)
+  | ({ tipo: 'atribuirFalante'; segmentoIds: readonly string[]; falanteId: string } & Carimbo)
+  | ({ tipo: 'adicionarFalante'; falanteId: string; nome: string; sigla?: string } & Carimbo)
+  | ({ tipo: 'juntarFalantes'; origemId: string; destinoId: string } & Carimbo)
+  | ({ tipo: 'removerFalante'; falanteId: string } & Carimbo)
+  // Sem `alvo`, todas as ocorrências do documento; com ele, só a que começa ali.
+  | ({ tipo: 'substituir'; busca: string; substituto: string; opcoes: OpcoesBusca; alvo?: AlvoSubstituicao } & Carimbo)
   | { tipo: 'desfazer' }
   | { tipo: 'refazer' };
 

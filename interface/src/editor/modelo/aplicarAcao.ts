@@ -1,12 +1,10 @@
 // Passo de documento: transforma um documento imutável no seguinte, compartilhando o que não mudou.
 import type { Documento, Falante, Segmento } from '../../comum/tipos';
 import { acaoNaoPrevista, type AcaoDocumento } from './acaoEdicao';
+import { adicionarFalante, atribuirFalante, juntarFalantes, removerFalante } from './acoesFalantes';
 import { dividirFala } from './dividirFala';
-
-function semPalavras(fala: Segmento): Omit<Segmento, 'palavras'> {
-  const { palavras: _descartadas, ...resto } = fala;
-  return resto;
-}
+import { substituirOcorrencias } from './substituir';
+import { comTextoCorrigido, semPalavras } from './textoCorrigido';
 
 function juntarFalas(a: Segmento, b: Segmento): Segmento {
   const juntas: Segmento = {
@@ -38,8 +36,27 @@ function renomear(doc: Documento, falanteId: string, nome: string): Documento {
 }
 
 export function aplicarAcao(doc: Documento, acao: AcaoDocumento): Documento {
-  if (acao.tipo === 'renomearFalante') return renomear(doc, acao.falanteId, acao.nome);
+  switch (acao.tipo) {
+    case 'renomearFalante':
+      return renomear(doc, acao.falanteId, acao.nome);
+    case 'atribuirFalante':
+      return atribuirFalante(doc, acao.segmentoIds, acao.falanteId);
+    case 'adicionarFalante':
+      return adicionarFalante(doc, acao.falanteId, acao.nome, acao.sigla);
+    case 'juntarFalantes':
+      return juntarFalantes(doc, acao.origemId, acao.destinoId);
+    case 'removerFalante':
+      return removerFalante(doc, acao.falanteId);
+    case 'substituir':
+      return substituirOcorrencias(doc, acao.busca, acao.substituto, acao.opcoes, acao.alvo);
+    default:
+      return aplicarNaFala(doc, acao);
+  }
+}
 
+type AcaoDeFala = Extract<AcaoDocumento, { segmentoId: string }>;
+
+function aplicarNaFala(doc: Documento, acao: AcaoDeFala): Documento {
   const segmentos = doc.segmentos ?? [];
   const indice = segmentos.findIndex((s) => s.id === acao.segmentoId);
   const fala = segmentos[indice];
@@ -48,7 +65,7 @@ export function aplicarAcao(doc: Documento, acao: AcaoDocumento): Documento {
   switch (acao.tipo) {
     case 'editarTexto':
       if (fala.texto === acao.texto) return doc;
-      return comFalas(doc, indice, 1, [{ ...semPalavras(fala), texto: acao.texto, conferido: false }]);
+      return comFalas(doc, indice, 1, [comTextoCorrigido(fala, acao.texto)]);
     case 'trocarFalante':
       if (fala.falanteId === acao.falanteId) return doc;
       if (!(doc.falantes ?? []).some((f) => f.id === acao.falanteId)) return doc;

@@ -27,7 +27,12 @@ export function aplicarNoHistorico(historico: HistoricoEdicao, acao: AcaoEdicao)
     case 'conferir':
     case 'juntar':
     case 'dividir':
-    case 'renomearFalante': {
+    case 'renomearFalante':
+    case 'atribuirFalante':
+    case 'adicionarFalante':
+    case 'juntarFalantes':
+    case 'removerFalante':
+    case 'substituir': {
       const resultado = aplicarAcao(presente, acao);
       if (resultado === presente) return historico;
       const carimbado = acao.atualizadoEm === undefined ? resultado : { ...resultado, atualizadoEm: acao.atualizadoEm };

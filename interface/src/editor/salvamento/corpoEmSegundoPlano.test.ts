@@ -42,6 +42,12 @@ const sequencias: [string, AcaoEdicao[]][] = [
     { tipo: 'renomearFalante', falanteId: 'f2', nome: 'Perito', atualizadoEm: ts },
   ]],
   ['juntar a penúltima com a última', [{ tipo: 'juntar', segmentoId: 's38', atualizadoEm: ts }]],
+  ['falantes em lote e substituir todas', [
+    { tipo: 'adicionarFalante', falanteId: 'f3', nome: 'Perito', atualizadoEm: ts },
+    { tipo: 'atribuirFalante', segmentoIds: ['s3', 's4', 's5'], falanteId: 'f3', atualizadoEm: ts },
+    { tipo: 'juntarFalantes', origemId: 'f2', destinoId: 'f1', atualizadoEm: ts },
+    { tipo: 'substituir', busca: 'audiência', substituto: 'oitiva', opcoes: { diferenciarMaiusculas: false, palavrasInteiras: true }, atualizadoEm: ts },
+  ]],
 ];
 
 // O Blob do jsdom não tem text(): lido como o navegador leria.
