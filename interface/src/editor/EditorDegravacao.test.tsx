@@ -68,7 +68,7 @@ describe('EditorDegravacao', () => {
     const linha3 = screen.getByRole('listitem', { name: 'Fala 3, Falante não identificado, [00:00:08]' });
     const seletor = within(linha3).getByRole('combobox', { name: 'Falante da fala 3' }) as HTMLSelectElement;
     expect([seletor.value, seletor.options[0]!.text]).toEqual(['fx', 'Falante não identificado']);
-    expect(within(linha3).getByRole('button', { name: 'Juntar fala 3 com a próxima' })).toHaveProperty('disabled', true);
+    expect(within(linha3).getByRole('button', { name: 'Juntar próxima à fala 3' })).toHaveProperty('disabled', true);
     expect(caixa(3).getAttribute('spellcheck')).toBe('true');
     expect(caixa(3).lang).toBe('pt-BR');
 
@@ -200,7 +200,9 @@ describe('EditorDegravacao', () => {
     const dialogo = screen.getByRole('dialog', { name: 'Atalhos de revisão' });
     const fechar = botao('Fechar ajuda');
     expect(document.activeElement).toBe(fechar);
-    expect(within(dialogo).getAllByRole('term').map((t) => t.textContent)).toHaveLength(11);
+    const termos = within(dialogo).getAllByRole('term').map((t) => t.textContent);
+    expect(termos).toHaveLength(16);
+    expect(termos).toEqual(expect.arrayContaining(['Alt+1 … Alt+9', 'Ctrl+H', 'Ctrl+Shift+I']));
 
     teclar(fechar, 'z', { ctrlKey: true });
     teclar(fechar, 'Tab');
@@ -235,6 +237,7 @@ describe('EditorDegravacao', () => {
 
   it('renomear: nome vazio volta ao atual sem passo; Enter confirma; desfazer traz o nome de volta ao campo', () => {
     const { emitidos } = montar();
+    fireEvent.click(botao('Juíza 1 fala'));
     const campo = screen.getByRole('textbox', { name: 'Nome de Juíza' }) as HTMLInputElement;
     fireEvent.input(campo, { target: { value: '   ' } });
     fireEvent.blur(campo);
@@ -286,5 +289,113 @@ describe('EditorDegravacao', () => {
     fireEvent.input(caixa(1), { target: { value: 'Bom dia!' } });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Fala 1 conferida' }));
     expect([desenhosDaLinha(4), desenhosDaLinha(8)]).toEqual(antes);
+  });
+});
+
+describe('EditorDegravacao: revisão em lote', () => {
+  const status = () => screen.getAllByRole('status').map((e) => e.textContent);
+  const falantesDasFalas = (d: Documento) => (d.segmentos ?? []).map((f) => f.falanteId);
+  const quatro = documento(
+    [
+      fala('s1', 'O doutor Sousa abriu.', { inicio: 0.5, fim: 4, conferido: true }),
+      fala('s2', 'Sousa, doutor Sousa.', { inicio: 4, fim: 8, falanteId: 'f2', conferido: true }),
+      fala('s3', 'Sousas presentes.', { inicio: 8, fim: 12, falanteId: 'f2' }),
+      fala('s4', 'Encerro.', { inicio: 12, fim: 14 }),
+    ],
+    { falantes: [{ id: 'f1', nome: 'Juíza' }, { id: 'f2', nome: 'Testemunha' }, { id: 'f3', nome: 'Perito' }] },
+  );
+
+  it('Shift+clique e Alt+Shift+↑/↓ marcam uma sequência; Alt+3 a dá ao terceiro falante num passo; Esc desmarca', () => {
+    const { emitidos } = montar(quatro);
+    act(() => caixa(1).focus());
+    fireEvent.click(botao('Ouvir Testemunha em [00:00:08]'), { shiftKey: true });
+    expect(HTMLMediaElement.prototype.play).not.toHaveBeenCalled();
+    expect(status()).toContain('3 falas selecionadas');
+    teclar(caixa(1), 'ArrowUp', { altKey: true, shiftKey: true });
+    expect(status()).toContain('2 falas selecionadas');
+
+    teclar(caixa(1), '3', { altKey: true, code: 'Digit3' });
+    expect(emitidos).toHaveLength(1);
+    expect(falantesDasFalas(emitidos[0]!)).toEqual(['f3', 'f3', 'f2', 'f1']);
+    expect(emitidos[0]!.segmentos!.map((f) => f.conferido)).toEqual([false, false, undefined, undefined]);
+    teclar(caixa(1), 'z', { ctrlKey: true });
+    expect(falantesDasFalas(emitidos.at(-1)!)).toEqual(['f1', 'f2', 'f2', 'f1']);
+
+    teclar(caixa(1), 'Escape');
+    expect(status().some((t) => t?.includes('selecionada'))).toBe(false);
+    // Sem sequência, Alt+dígito vale para a fala selecionada.
+    teclar(caixa(1), '2', { altKey: true, code: 'Digit2' });
+    expect(falantesDasFalas(emitidos.at(-1)!)).toEqual(['f2', 'f2', 'f2', 'f1']);
+  });
+
+  it('painel de falantes: contagem, novo falante, juntar, remover só sem falas e ir à próxima fala', () => {
+    const { emitidos } = montar(quatro);
+    expect(botao('Testemunha 2 falas')).toBeTruthy();
+    fireEvent.click(botao('Próxima fala de Testemunha'));
+    expect(document.activeElement).toBe(caixa(2));
+
+    fireEvent.click(botao('+ Novo falante'));
+    const nome = screen.getByRole('textbox', { name: 'Nome' });
+    fireEvent.input(nome, { target: { value: ' Advogada ' } });
+    fireEvent.click(botao('Adicionar'));
+    expect(emitidos.at(-1)!.falantes!.at(-1)).toMatchObject({ nome: 'Advogada' });
+
+    fireEvent.click(botao('Testemunha 2 falas'));
+    expect(botao('Remover falante').disabled).toBe(true);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Juntar com…' }), { target: { value: 'f1' } });
+    fireEvent.click(botao('Juntar'));
+    expect(falantesDasFalas(emitidos.at(-1)!)).toEqual(['f1', 'f1', 'f1', 'f1']);
+    expect(emitidos.at(-1)!.falantes!.map((f) => f.nome)).toEqual(['Juíza', 'Perito', 'Advogada']);
+    expect(botao('Juíza 4 falas')).toBeTruthy();
+
+    fireEvent.click(botao('Perito 0 falas'));
+    fireEvent.click(botao('Remover falante'));
+    expect(emitidos.at(-1)!.falantes!.map((f) => f.nome)).toEqual(['Juíza', 'Advogada']);
+    // Ctrl+Z vale também de dentro do painel.
+    teclar(botao('Juíza 4 falas'), 'z', { ctrlKey: true });
+    expect(emitidos.at(-1)!.falantes!.map((f) => f.nome)).toEqual(['Juíza', 'Perito', 'Advogada']);
+  });
+
+  it('Ctrl+H: opções contam as ocorrências; Substituir troca a atual e vai à seguinte; Substituir todas é um passo', () => {
+    const { emitidos } = montar(quatro);
+    fireEvent.input(screen.getByRole('searchbox', { name: 'Buscar no texto' }), { target: { value: 'sousa' } });
+    expect(status()).toContain('1 de 4 ocorrências');
+    teclar(caixa(1), 'h', { ctrlKey: true });
+    const substituto = screen.getByRole('textbox', { name: 'Substituir por' });
+    expect(document.activeElement).toBe(substituto);
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Palavras inteiras' }));
+    expect(status()).toContain('1 de 3 ocorrências');
+
+    fireEvent.input(substituto, { target: { value: 'Souza' } });
+    fireEvent.click(botao('Substituir'));
+    expect(emitidos.at(-1)!.segmentos!.map((f) => f.texto)).toEqual([
+      'O doutor Souza abriu.',
+      'Sousa, doutor Sousa.',
+      'Sousas presentes.',
+      'Encerro.',
+    ]);
+    expect(status()).toContain('1 de 2 ocorrências');
+    expect(linhaSelecionada()).toBe('s2');
+
+    fireEvent.click(botao('Substituir todas'));
+    expect(emitidos.at(-1)!.segmentos!.map((f) => [f.texto, f.conferido])).toEqual([
+      ['O doutor Souza abriu.', false],
+      ['Souza, doutor Souza.', false],
+      ['Sousas presentes.', undefined],
+      ['Encerro.', undefined],
+    ]);
+    expect(emitidos.at(-1)!.falantes).toBe(quatro.falantes);
+    teclar(substituto, 'z', { ctrlKey: true });
+    expect(emitidos.at(-1)!.segmentos![1]!.texto).toBe('Sousa, doutor Sousa.');
+  });
+
+  it('Ctrl+Shift+I insere [inaudível] no cursor, com espaço onde falta', () => {
+    const { emitidos } = montar(quatro);
+    const c = caixa(4);
+    act(() => c.focus());
+    c.setSelectionRange(7, 7);
+    teclar(c, 'I', { ctrlKey: true, shiftKey: true });
+    expect(emitidos.at(-1)!.segmentos![3]!.texto).toBe('Encerro [inaudível].');
+    expect(caixa(4).selectionStart).toBe(19);
   });
 });

@@ -3,7 +3,11 @@ import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useSta
 import type { Documento, Falante, Segmento } from '../comum/tipos';
 import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './modelo/acaoEdicao';
 import { AjudaAtalhos } from './AjudaAtalhos';
-import { buscarOcorrencias, prepararBusca } from './busca/busca';
+import { buscarOcorrencias, prepararBusca, type ResultadoBusca } from './busca/busca';
+import { OPCOES_PADRAO, type OpcoesBusca } from './busca/localizar';
+import { PainelSubstituir } from './busca/PainelSubstituir';
+import { contarFalas, proximaFalaDe } from './falantes/contarFalas';
+import { SequenciaFalas, type Sequencia } from './lista/SequenciaFalas';
 import { contarConferidas } from './modelo/conferidas';
 import './editor.css';
 import { falaAtivaEm } from './audio/falaAtiva';
@@ -28,6 +32,19 @@ interface Props {
 const SEM_FALAS: readonly Segmento[] = [];
 const SEM_FALANTES: readonly Falante[] = [];
 
+// A primeira ocorrência que começa em `posicao` ou depois, na fala `indice` ou numa seguinte; -1 se nenhuma.
+function ocorrenciaDepois(ocorrencias: ResultadoBusca, indice: number, posicao: number): number {
+  let baixo = 0;
+  let alto = ocorrencias.total;
+  while (baixo < alto) {
+    const meio = (baixo + alto) >> 1;
+    const o = ocorrencias.ocorrencia(meio)!;
+    if (o.indice < indice || (o.indice === indice && o.inicio < posicao)) baixo = meio + 1;
+    else alto = meio;
+  }
+  return baixo < ocorrencias.total ? baixo : -1;
+}
+
 function carimbar(acao: AcaoEdicao): AcaoEdicao {
   if (acao.tipo === 'desfazer' || acao.tipo === 'refazer') return acao;
   return { ...acao, atualizadoEm: new Date().toISOString() };
@@ -41,11 +58,16 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const [ajudaAberta, setAjudaAberta] = useState(false);
   const [busca, setBusca] = useState('');
   const [ocorrenciaAtual, setOcorrenciaAtual] = useState(0);
+  const [opcoesBusca, setOpcoesBusca] = useState<OpcoesBusca>(OPCOES_PADRAO);
+  const [substituirAberto, setSubstituirAberto] = useState(false);
+  const [pedidoFocoSubstituir, setPedidoFocoSubstituir] = useState(0);
+  const [sequencia, setSequencia] = useState<Sequencia | null>(null);
   const idBuscar = useId();
 
   // Espelhos para que despachar e os comandos tenham identidade estável e leiam o valor atual.
   const historicoRef = useRef(historico);
   const selecionadaRef = useRef(selecionadaId);
+  const sequenciaRef = useRef(sequencia);
   const onAlterarRef = useRef(onAlterar);
   onAlterarRef.current = onAlterar;
   const abrindoRef = useRef(abrindo);
@@ -67,6 +89,17 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     setSelecionadaId(id);
   }, []);
 
+  const definirSequencia = useCallback((nova: Sequencia | null) => {
+    sequenciaRef.current = nova;
+    setSequencia(nova);
+  }, []);
+  const limparSequencia = useCallback(() => definirSequencia(null), [definirSequencia]);
+  // Shift+clique: da fala selecionada (ou do começo da sequência atual) até a clicada.
+  const estenderAte = useCallback(
+    (id: string) => definirSequencia({ ancora: sequenciaRef.current?.ancora ?? selecionadaRef.current, extremo: id }),
+    [definirSequencia],
+  );
+
   const guardarHistorico = (h: HistoricoEdicao) => {
     historicoRef.current = h;
     setHistorico(h);
@@ -78,10 +111,11 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     entradaAnterior.current = documento;
     if (igualEstrutural(documento, ultimoEmitido.current)) return;
     guardarHistorico(novoHistorico(documento));
+    definirSequencia(null);
     selecionar(documento.segmentos?.[0]?.id ?? '');
     setOcorrenciaAtual(0);
     listaRef.current?.irPara(0);
-  }, [documento, selecionar]);
+  }, [documento, selecionar, definirSequencia]);
 
   const despachar = useCallback(
     (acao: AcaoEdicao) => {
@@ -128,7 +162,14 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   }, [idDocumento, abrindo]);
 
   const indiceAtivo = useMemo(() => falaAtivaEm(falas, posicao), [falas, posicao]);
-  const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca), [falas, busca]);
+  const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca, opcoesBusca), [falas, busca, opcoesBusca]);
+  const contagens = useMemo(() => contarFalas(falas), [falas]);
+  const posicoesSequencia = useMemo((): readonly [number, number] | null => {
+    if (!sequencia) return null;
+    const a = falas.findIndex((f) => f.id === sequencia.ancora);
+    const b = falas.findIndex((f) => f.id === sequencia.extremo);
+    return a < 0 || b < 0 ? null : [Math.min(a, b), Math.max(a, b)];
+  }, [falas, sequencia]);
   const conferidas = useMemo(() => contarConferidas(falas), [falas]);
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
@@ -136,7 +177,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const mudarBusca = (texto: string) => {
     setBusca(texto);
     setOcorrenciaAtual(0);
-    const primeira = buscarOcorrencias(falas, texto).ocorrencia(0);
+    const primeira = buscarOcorrencias(falas, texto, opcoesBusca).ocorrencia(0);
     if (!primeira) return;
     selecionar(falas[primeira.indice]?.id ?? '');
     listaRef.current?.irPara(primeira.indice);
@@ -152,6 +193,68 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     selecionar(falas[ocorrencia.indice]?.id ?? '');
     listaRef.current?.irPara(ocorrencia.indice, 'texto', [ocorrencia.inicio, ocorrencia.fim]);
   };
+
+  const mudarOpcoesBusca = (opcoes: OpcoesBusca) => {
+    setOpcoesBusca(opcoes);
+    setOcorrenciaAtual(0);
+  };
+
+  const fecharSubstituir = () => {
+    setSubstituirAberto(false);
+    mudarOpcoesBusca(OPCOES_PADRAO);
+    buscaRef.current?.focus();
+  };
+
+  // Substitui a ocorrência atual e vai à seguinte, depois do texto posto (ele pode conter a busca).
+  const substituirAtual = (substituto: string) => {
+    const atual = ocorrencias.ocorrencia(mostrada);
+    const fala = falas[atual?.indice ?? -1];
+    if (!atual || !fala) return;
+    despachar({ tipo: 'substituir', busca, substituto, opcoes: opcoesBusca, alvo: { segmentoId: fala.id, inicio: atual.inicio } });
+    const depois = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const novas = buscarOcorrencias(depois, busca, opcoesBusca);
+    if (novas.total === 0) return setOcorrenciaAtual(0);
+    const k = Math.max(0, ocorrenciaDepois(novas, atual.indice, atual.inicio + substituto.length));
+    const seguinte = novas.ocorrencia(k)!;
+    setOcorrenciaAtual(k);
+    selecionar(depois[seguinte.indice]?.id ?? '');
+    listaRef.current?.irPara(seguinte.indice);
+  };
+
+  const substituirTodas = (substituto: string) => {
+    despachar({ tipo: 'substituir', busca, substituto, opcoes: opcoesBusca });
+    setOcorrenciaAtual(0);
+  };
+
+  const estenderSequencia = (passo: number) => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const atual = sequenciaRef.current ?? { ancora: selecionadaRef.current, extremo: selecionadaRef.current };
+    const extremo = lista.findIndex((f) => f.id === atual.extremo);
+    if (extremo < 0) return;
+    const novo = Math.min(Math.max(extremo + passo, 0), lista.length - 1);
+    definirSequencia({ ancora: atual.ancora, extremo: lista[novo]!.id });
+    listaRef.current?.irPara(novo);
+  };
+
+  // Alt+1…9 e o menu da sequência: a sequência marcada ou, sem ela, a fala selecionada.
+  const atribuirA = (falanteId: string) => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const ids = posicoesSequencia
+      ? lista.slice(posicoesSequencia[0], posicoesSequencia[1] + 1).map((f) => f.id)
+      : [selecionadaRef.current];
+    despachar({ tipo: 'atribuirFalante', segmentoIds: ids, falanteId });
+  };
+
+  const irParaProximaDe = useCallback(
+    (falanteId: string) => {
+      const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+      const i = proximaFalaDe(lista, falanteId, lista.findIndex((f) => f.id === selecionadaRef.current));
+      if (i < 0) return;
+      selecionar(lista[i]!.id);
+      listaRef.current?.irPara(i, 'texto');
+    },
+    [selecionar],
+  );
 
   const moverSelecao = (passo: number) => {
     const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
@@ -180,6 +283,15 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         return playerRef.current?.deslocar(comando.segundos);
       case 'mover':
         return moverSelecao(comando.passo);
+      case 'estender':
+        return estenderSequencia(comando.passo);
+      case 'atribuir': {
+        const falante = falantes[comando.posicao - 1];
+        return falante && atribuirA(falante.id);
+      }
+      case 'substituir':
+        setSubstituirAberto(true);
+        return setPedidoFocoSubstituir((n) => n + 1);
       case 'conferirEContinuar':
         if (selecionadaRef.current) despachar({ tipo: 'conferir', segmentoId: selecionadaRef.current, conferido: true });
         return moverSelecao(1);
@@ -196,6 +308,10 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
 
   const aoTeclar = (e: KeyboardEvent<HTMLElement>) => {
     if (e.nativeEvent.isComposing || ajudaAberta) return;
+    if (e.key === 'Escape' && sequenciaRef.current) {
+      e.preventDefault();
+      return limparSequencia();
+    }
     const comando = comandoDoEditor(e);
     if (!comando) return;
     e.preventDefault();
@@ -296,6 +412,17 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
             {statusBusca}
           </span>
         </div>
+        {substituirAberto && (
+          <PainelSubstituir
+            opcoes={opcoesBusca}
+            definirOpcoes={mudarOpcoesBusca}
+            temOcorrencias={ocorrencias.total > 0 && !abrindo}
+            substituir={substituirAtual}
+            substituirTodas={substituirTodas}
+            aoFechar={fecharSubstituir}
+            pedidoFoco={pedidoFocoSubstituir}
+          />
+        )}
         <div className="editor-historico">
           <button
             type="button"
@@ -318,7 +445,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         </div>
       </div>
 
-      <PainelFalantes falantes={falantes} despachar={despachar} />
+      <PainelFalantes falantes={falantes} contagens={contagens} despachar={despachar} irParaProximaDe={irParaProximaDe} />
 
       <div className="editor-lista-cabecalho">
         <h3>Falas</h3>
@@ -326,6 +453,14 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
           <input type="checkbox" checked={acompanhar} onChange={(e) => setAcompanhar(e.currentTarget.checked)} />
           {' Acompanhar áudio'}
         </label>
+        {posicoesSequencia && (
+          <SequenciaFalas
+            quantas={posicoesSequencia[1] - posicoesSequencia[0] + 1}
+            falantes={falantes}
+            atribuir={atribuirA}
+            limpar={limparSequencia}
+          />
+        )}
       </div>
 
       <ListaFalas
@@ -336,10 +471,14 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         selecionadaId={selecionadaId}
         acompanhar={acompanhar}
         busca={busca}
+        opcoesBusca={opcoesBusca}
+        sequencia={posicoesSequencia}
         somenteLeitura={abrindo}
         despachar={despachar}
         selecionar={selecionar}
         tocarEm={tocarEm}
+        estenderAte={estenderAte}
+        limparSequencia={limparSequencia}
       />
 
       <footer className="editor-rodape">

@@ -47,7 +47,7 @@ describe('PlayerAudio', () => {
   it('sem fonte desabilita os controles, diz por quê e mostra a duração do documento', () => {
     const { refazer } = montar('', 3725);
     expect(screen.getByRole('status').textContent).toBe(SEM_GRAVACAO);
-    for (const nome of ['Voltar 5 segundos', 'Tocar', 'Avançar 5 segundos']) {
+    for (const nome of ['Voltar 5 s', 'Tocar', 'Avançar 5 s']) {
       expect((screen.getByRole('button', { name: nome }) as HTMLButtonElement).disabled).toBe(true);
     }
     expect(slider().disabled).toBe(true);
@@ -59,7 +59,7 @@ describe('PlayerAudio', () => {
   it('alterna entre tocar e pausar seguindo os eventos da mídia', async () => {
     const { alca } = montar();
     fireEvent.click(screen.getByRole('button', { name: 'Tocar' }));
-    expect(screen.getByRole('button', { name: 'Pausar' }).textContent).toBe('Ⅱ Pausar');
+    expect(screen.getByRole('button', { name: 'Pausar' }).textContent).toBe('⏸ Pausar');
     act(() => alca().alternar());
     expect(screen.getByRole('button', { name: 'Tocar' }).textContent).toBe('▶ Tocar');
   });

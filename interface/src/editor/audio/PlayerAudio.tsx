@@ -150,7 +150,7 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
         <button
           type="button"
           className="player-salto"
-          aria-label="Voltar 5 segundos"
+          aria-label="Voltar 5 s"
           title="Ctrl+←"
           disabled={semFonte}
           onClick={() => buscar((audioRef.current?.currentTime ?? 0) - 5, false)}
@@ -165,12 +165,12 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
           disabled={semFonte}
           onClick={alternar}
         >
-          {tocando ? 'Ⅱ Pausar' : '▶ Tocar'}
+          {tocando ? '⏸ Pausar' : '▶ Tocar'}
         </button>
         <button
           type="button"
           className="player-salto"
-          aria-label="Avançar 5 segundos"
+          aria-label="Avançar 5 s"
           title="Ctrl+→"
           disabled={semFonte}
           onClick={() => buscar((audioRef.current?.currentTime ?? 0) + 5, false)}

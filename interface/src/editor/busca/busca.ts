@@ -1,16 +1,11 @@
 // Busca no texto das falas: caixa-baixa com as regras do português do Brasil, sem sobreposição.
 import type { Segmento } from '../../comum/tipos';
+import { localizar, minusculas, OPCOES_PADRAO, opcoesPadrao, type OpcoesBusca } from './localizar';
 
 export interface Ocorrencia {
   indice: number;
   inicio: number;
   fim: number;
-}
-
-// No português a caixa-baixa não depende do idioma (só turco, azeri e lituano têm regras próprias):
-// toLowerCase dá o mesmo texto que toLocaleLowerCase('pt-BR'), sem passar pelas tabelas de idioma.
-export function minusculas(texto: string): string {
-  return texto.toLowerCase();
 }
 
 function inicios(palheiro: string, agulha: string): number[] {
@@ -27,8 +22,7 @@ function contar(palheiro: string, agulha: string): number {
 
 // Inícios das ocorrências em `texto`; a próxima procura começa onde a anterior terminou.
 export function ocorrenciasNoTexto(texto: string, busca: string): number[] {
-  if (busca === '') return [];
-  return inicios(minusculas(texto), minusculas(busca));
+  return localizar(texto, busca, OPCOES_PADRAO);
 }
 
 // As falas intactas são os mesmos objetos entre edições: a caixa-baixa de cada uma é calculada uma
@@ -70,6 +64,7 @@ const NENHUMA: ResultadoBusca = { total: 0, ocorrencia: () => undefined };
 interface Calculo {
   falas: readonly Segmento[];
   busca: string;
+  opcoes: OpcoesBusca;
   agulha: string;
   // Índices das falas com alguma ocorrência e, para cada uma, o total acumulado até ela inclusive.
   comOcorrencia: Int32Array;
@@ -77,7 +72,19 @@ interface Calculo {
   resultado: ResultadoBusca;
 }
 
-function resultadoDe(falas: readonly Segmento[], busca: string, agulha: string, comOcorrencia: Int32Array, acumulado: Int32Array): ResultadoBusca {
+// Sem opções, a contagem simples sobre a caixa-baixa; com elas, a regra inteira de localizar.
+function iniciosCom(fala: Segmento, palheiro: string, busca: string, agulha: string, opcoes: OpcoesBusca): number[] {
+  return opcoesPadrao(opcoes) ? inicios(palheiro, agulha) : localizar(fala.texto, busca, opcoes, palheiro);
+}
+
+function resultadoDe(
+  falas: readonly Segmento[],
+  busca: string,
+  agulha: string,
+  opcoes: OpcoesBusca,
+  comOcorrencia: Int32Array,
+  acumulado: Int32Array,
+): ResultadoBusca {
   const total = acumulado.length === 0 ? 0 : acumulado[acumulado.length - 1]!;
   return {
     total,
@@ -93,7 +100,8 @@ function resultadoDe(falas: readonly Segmento[], busca: string, agulha: string, 
       }
       const indice = comOcorrencia[baixo]!;
       const antes = baixo === 0 ? 0 : acumulado[baixo - 1]!;
-      const inicio = inicios(textoMinusculo(falas[indice]!), agulha)[k - antes]!;
+      const fala = falas[indice]!;
+      const inicio = iniciosCom(fala, textoMinusculo(fala), busca, agulha, opcoes)[k - antes]!;
       return { indice, inicio, fim: inicio + busca.length };
     },
   };
@@ -104,11 +112,17 @@ function resultadoDe(falas: readonly Segmento[], busca: string, agulha: string, 
 // busca anterior podem ter a nova.
 let ultimo: Calculo | null = null;
 
-export function buscarOcorrencias(falas: readonly Segmento[], busca: string): ResultadoBusca {
+function mesmasOpcoes(a: OpcoesBusca, b: OpcoesBusca): boolean {
+  return a.diferenciarMaiusculas === b.diferenciarMaiusculas && a.palavrasInteiras === b.palavrasInteiras;
+}
+
+export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opcoes: OpcoesBusca = OPCOES_PADRAO): ResultadoBusca {
   if (busca === '') return NENHUMA;
-  if (ultimo && ultimo.falas === falas && ultimo.busca === busca) return ultimo.resultado;
+  if (ultimo && ultimo.falas === falas && ultimo.busca === busca && mesmasOpcoes(ultimo.opcoes, opcoes)) return ultimo.resultado;
   const agulha = minusculas(busca);
-  const estreitar = ultimo !== null && ultimo.falas === falas && agulha.startsWith(ultimo.agulha);
+  const simples = opcoesPadrao(opcoes);
+  // Só a busca simples estreita: com palavras inteiras, "sous" não acha a fala que tem "sousa".
+  const estreitar = simples && ultimo !== null && ultimo.falas === falas && opcoesPadrao(ultimo.opcoes) && agulha.startsWith(ultimo.agulha);
   const candidatas = estreitar ? ultimo!.comOcorrencia : null;
   const minusculos = textosMinusculos(falas);
   const quantas = candidatas ? candidatas.length : falas.length;
@@ -119,16 +133,19 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string): Re
   for (let k = 0; k < quantas; k++) {
     const indice = candidatas ? candidatas[k]! : k;
     const palheiro = minusculos[indice]!;
+    // A caixa-baixa que contém a agulha é condição necessária também com as opções.
     if (!palheiro.includes(agulha)) continue;
-    total += contar(palheiro, agulha);
+    const achadasNaFala = simples ? contar(palheiro, agulha) : localizar(falas[indice]!.texto, busca, opcoes, palheiro).length;
+    if (achadasNaFala === 0) continue;
+    total += achadasNaFala;
     comOcorrencia[achadas] = indice;
     acumulado[achadas] = total;
     achadas++;
   }
   const falasAchadas = comOcorrencia.subarray(0, achadas);
   const acumulados = acumulado.subarray(0, achadas);
-  const resultado = resultadoDe(falas, busca, agulha, falasAchadas, acumulados);
-  ultimo = { falas, busca, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
+  const resultado = resultadoDe(falas, busca, agulha, opcoes, falasAchadas, acumulados);
+  ultimo = { falas, busca, opcoes, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
   return resultado;
 }
 
@@ -138,10 +155,10 @@ export interface Trecho {
 }
 
 // Trechos do texto com cada ocorrência marcada, para o realce acima da caixa de texto.
-export function trechosMarcados(texto: string, busca: string): Trecho[] {
+export function trechosMarcados(texto: string, busca: string, opcoes: OpcoesBusca = OPCOES_PADRAO): Trecho[] {
   const trechos: Trecho[] = [];
   let ate = 0;
-  for (const inicio of ocorrenciasNoTexto(texto, busca)) {
+  for (const inicio of localizar(texto, busca, opcoes)) {
     if (inicio < ate) continue;
     if (inicio > ate) trechos.push({ texto: texto.slice(ate, inicio), marcado: false });
     const fim = Math.min(texto.length, inicio + busca.length);

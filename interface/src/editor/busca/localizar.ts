@@ -1,5 +1,10 @@
 // Regras de localizar e substituir: diferenciar maiúsculas, palavras inteiras, ocorrências sem sobreposição.
-import { minusculas } from './busca';
+
+// No português a caixa-baixa não depende do idioma (só turco, azeri e lituano têm regras próprias):
+// toLowerCase dá o mesmo texto que toLocaleLowerCase('pt-BR'), sem passar pelas tabelas de idioma.
+export function minusculas(texto: string): string {
+  return texto.toLowerCase();
+}
 
 export interface OpcoesBusca {
   diferenciarMaiusculas: boolean;

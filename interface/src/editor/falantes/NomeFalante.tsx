@@ -2,7 +2,6 @@
 import { memo, useState } from 'react';
 import type { Falante } from '../../comum/tipos';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
-import { corFalante } from './cores';
 
 interface Props {
   falante: Falante;
@@ -25,8 +24,8 @@ export const NomeFalante = memo(function NomeFalante({ falante, despachar }: Pro
   };
 
   return (
-    <div className="nome-falante">
-      <span className="nome-falante-ponto" style={{ background: corFalante(falante.id) }} aria-hidden="true" />
+    <label className="nome-falante">
+      <span>Nome</span>
       <input
         type="text"
         aria-label={`Nome de ${falante.nome}`}
@@ -39,6 +38,6 @@ export const NomeFalante = memo(function NomeFalante({ falante, despachar }: Pro
           confirmar();
         }}
       />
-    </div>
+    </label>
   );
 });

@@ -1,19 +1,16 @@
-// Cor estável por falante.
+// Cor por posição na lista: as dez primeiras são distintas, depois o ciclo recomeça.
 import { describe, expect, it } from 'vitest';
-import { corFalante, indiceVoz } from './cores';
+import { corFalante, QUANTIDADE_VOZES } from './cores';
 
 describe('corFalante', () => {
-  it.each([
-    ['abc', 0],
-    ['A', 5],
-    ['', 0],
-    // Fora do BMP conta só o surrogate alto: 0xD83D % 6 = 5.
-    ['😀', 0xd83d % 6],
-    // Passa de 2^32 e exige o módulo a cada passo.
-    ['identificador-comprido-0123456789', 5],
-    ['Ação', 4],
-  ])('%s → voz %i', (id, voz) => {
-    expect(indiceVoz(id)).toBe(voz);
-    expect(corFalante(id)).toBe(`var(--vbt-voz-${voz})`);
+  it('os primeiros falantes têm cores distintas, e o ciclo recomeça depois deles', () => {
+    const cores = Array.from({ length: QUANTIDADE_VOZES }, (_, i) => corFalante(i));
+    expect(new Set(cores).size).toBe(QUANTIDADE_VOZES);
+    expect(cores[0]).toBe('var(--vbt-voz-0)');
+    expect(corFalante(QUANTIDADE_VOZES)).toBe(cores[0]);
+  });
+
+  it('falante fora da lista fica com a cor secundária', () => {
+    expect(corFalante(-1)).toBe('var(--vbt-secundario)');
   });
 });

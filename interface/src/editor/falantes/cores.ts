@@ -1,13 +1,8 @@
-// Cor de cada falante: um hash estável do identificador escolhe uma das seis vozes da paleta.
-export const QUANTIDADE_VOZES = 6;
+// Cor de cada falante pela posição dele na lista: as seis vozes da paleta, depois outros tons distintos.
+export const QUANTIDADE_VOZES = 10;
 
-export function indiceVoz(falanteId: string): number {
-  let h = 0;
-  // Por ponto de código, mas usando a primeira unidade UTF-16 de cada um (o surrogate alto fora do BMP).
-  for (const caractere of falanteId) h = (h * 31 + caractere.charCodeAt(0)) % 2 ** 32;
-  return h % QUANTIDADE_VOZES;
-}
-
-export function corFalante(falanteId: string): string {
-  return `var(--vbt-voz-${indiceVoz(falanteId)})`;
+// Posição fora da lista (falante não identificado): a cor secundária, sem voz.
+export function corFalante(posicao: number): string {
+  if (posicao < 0) return 'var(--vbt-secundario)';
+  return `var(--vbt-voz-${posicao % QUANTIDADE_VOZES})`;
 }

@@ -1,11 +1,13 @@
 // Uma fala na lista: tempo, falante, ações, conferência e a caixa de texto que o revisor corrige.
-import { memo, useId, useLayoutEffect, useRef, type CSSProperties, type KeyboardEvent } from 'react';
+import { memo, useId, useLayoutEffect, useRef, type CSSProperties, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Falante, Segmento } from '../../comum/tipos';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { corFalante } from '../falantes/cores';
 import { controlesFocaveis, type IrParaLinha } from './focaveis';
 import type { MedidasEmLote } from './medidasEmLote';
 import { RealceBusca } from '../busca/RealceBusca';
+import type { OpcoesBusca } from '../busca/localizar';
+import { inserirMarcador } from './marcador';
 import { comandoDaLinha } from '../teclas';
 import { formatarNumero, formatarTempo } from '../tempo';
 
@@ -20,25 +22,33 @@ export interface PropsLinhaFala {
   ativa: boolean;
   selecionada: boolean;
   busca: string;
+  opcoesBusca: OpcoesBusca;
+  /** A fala está na sequência marcada (Shift+clique, Alt+Shift+↑/↓). */
+  naSequencia: boolean;
   medir: (indice: number, altura: number) => void;
   medidas: MedidasEmLote;
   irPara: IrParaLinha;
   despachar: (acao: AcaoEdicao) => void;
   selecionar: (id: string) => void;
   tocarEm: (segundos: number) => void;
+  /** Shift+clique no cabeçalho: estende a sequência da fala selecionada até esta. */
+  estenderAte: (id: string) => void;
 }
 
 export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
-  const { fala, falantes, indice, total, ativa, selecionada, busca, medir, medidas, irPara, despachar, selecionar, tocarEm } =
-    props;
+  const { fala, falantes, indice, total, ativa, selecionada, busca, opcoesBusca, naSequencia, medir, medidas, irPara } = props;
+  const { despachar, selecionar, tocarEm, estenderAte } = props;
   const raizRef = useRef<HTMLDivElement>(null);
   const caixaRef = useRef<HTMLTextAreaElement>(null);
   // Posição do cursor na caixa (UTF-16); começa em 0, e dividir em 0 não faz nada.
   const cursor = useRef(0);
+  // Depois de inserir o marcador, o cursor vai para depois dele quando o texto novo chegar.
+  const cursorPendente = useRef<number | null>(null);
   const idDescricao = useId();
 
   const numero = indice + 1;
-  const falante = falantes.find((f) => f.id === fala.falanteId);
+  const posicaoFalante = falantes.findIndex((f) => f.id === fala.falanteId);
+  const falante = falantes[posicaoFalante];
   const nome = falante?.nome ?? FALANTE_DESCONHECIDO;
   const tempo = `[${formatarTempo(fala.inicio)}]`;
   const ultima = indice === total - 1;
@@ -46,7 +56,15 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
 
   // A altura da caixa só depende do texto: a busca não a muda.
   useLayoutEffect(() => {
-    if (caixaRef.current) medidas.ajustar(caixaRef.current);
+    const caixa = caixaRef.current;
+    if (!caixa) return;
+    medidas.ajustar(caixa);
+    const pendente = cursorPendente.current;
+    if (pendente !== null && caixa.value === fala.texto) {
+      cursorPendente.current = null;
+      caixa.setSelectionRange(pendente, pendente);
+      cursor.current = pendente;
+    }
   }, [fala.texto, medidas]);
 
   // Informa a altura ao montar, quando a posição ou o índice de alturas mudam, e a cada redimensionamento.
@@ -74,6 +92,22 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const dividir = () =>
     despachar({ tipo: 'dividir', segmentoId: fala.id, cursor: cursor.current, novoId: crypto.randomUUID() });
   const juntar = () => despachar({ tipo: 'juntar', segmentoId: fala.id });
+  const marcar = () => {
+    const caixa = caixaRef.current;
+    if (!caixa || somenteLeitura) return;
+    const { texto, cursor: depois } = inserirMarcador(caixa.value, caixa.selectionStart, caixa.selectionEnd);
+    cursorPendente.current = depois;
+    despachar({ tipo: 'editarTexto', segmentoId: fala.id, texto });
+  };
+  // Com Shift, o cabeçalho marca a sequência em vez de tocar.
+  const aoClicarCabecalho = (e: MouseEvent, tocar: boolean) => {
+    if (e.shiftKey) {
+      e.preventDefault();
+      estenderAte(fala.id);
+    } else if (tocar) {
+      tocarEm(fala.inicio);
+    }
+  };
 
   const aoTeclar = (e: KeyboardEvent<HTMLDivElement>) => {
     const raiz = raizRef.current;
@@ -92,6 +126,8 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
         return dividir();
       case 'juntar':
         return juntar();
+      case 'marcador':
+        return marcar();
       case 'proximaLinha':
         return irPara(indice + 1, 'primeiro');
       case 'linhaAnterior':
@@ -108,6 +144,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
     ativa && 'linha-fala--ativa',
     selecionada && !ativa && 'linha-fala--selecionada',
     fala.conferido === true && 'linha-fala--conferida',
+    naSequencia && 'linha-fala--sequencia',
   ];
   return (
     <div
@@ -120,12 +157,12 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
       aria-setsize={total}
       data-fala-id={fala.id}
       data-indice={indice}
-      style={{ '--vbt-cor-falante': corFalante(fala.falanteId) } as CSSProperties}
+      style={{ '--vbt-cor-falante': corFalante(posicaoFalante) } as CSSProperties}
       onFocus={() => selecionar(fala.id)}
       onKeyDown={aoTeclar}
     >
       <div className="linha-cabecalho">
-        <button type="button" className="linha-tempo" aria-label={`Ouvir ${nome} em ${tempo}`} onClick={() => tocarEm(fala.inicio)}>
+        <button type="button" className="linha-tempo" aria-label={`Ouvir ${nome} em ${tempo}`} onClick={(e) => aoClicarCabecalho(e, true)}>
           {tempo}
         </button>
         <span className="linha-ponto" aria-hidden="true" />
@@ -143,14 +180,14 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
             </option>
           ))}
         </select>
-        <span className="linha-ordem" aria-hidden="true">
+        <span className="linha-ordem" aria-hidden="true" onClick={(e) => aoClicarCabecalho(e, false)}>
           {somenteLeitura ? formatarNumero(numero) : `${formatarNumero(numero)} / ${formatarNumero(total)}`}
         </span>
         <div className="linha-fala-acoes" role="group" aria-label="Ações da fala">
           <button type="button" aria-label={`Dividir fala ${numero} no cursor`} disabled={somenteLeitura} onClick={dividir}>
             Dividir
           </button>
-          <button type="button" aria-label={`Juntar fala ${numero} com a próxima`} disabled={ultima || somenteLeitura} onClick={juntar}>
+          <button type="button" aria-label={`Juntar próxima à fala ${numero}`} disabled={ultima || somenteLeitura} onClick={juntar}>
             Juntar próxima
           </button>
         </div>
@@ -165,7 +202,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
           <span aria-hidden="true">Conferida</span>
         </label>
       </div>
-      {busca !== '' && <RealceBusca texto={fala.texto} busca={busca} />}
+      {busca !== '' && <RealceBusca texto={fala.texto} busca={busca} opcoes={opcoesBusca} />}
       <textarea
         ref={caixaRef}
         className={busca !== '' ? 'linha-texto linha-texto--busca' : 'linha-texto'}

@@ -12,6 +12,7 @@ import {
 } from 'react';
 import type { Falante, Segmento } from '../../comum/tipos';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
+import { OPCOES_PADRAO, type OpcoesBusca } from '../busca/localizar';
 import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './focaveis';
 import { IndiceAlturas } from './indiceAlturas';
 import { LinhaFala } from './LinhaFala';
@@ -43,11 +44,17 @@ interface Props {
   selecionadaId: string;
   acompanhar: boolean;
   busca: string;
+  opcoesBusca?: OpcoesBusca;
+  /** Primeira e última posição da sequência marcada, inclusive. */
+  sequencia?: readonly [number, number] | null;
   /** Só o começo do documento: o total ainda não é conhecido e nada pode ser mudado. */
   somenteLeitura?: boolean;
   despachar: (acao: AcaoEdicao) => void;
   selecionar: (id: string) => void;
   tocarEm: (segundos: number) => void;
+  estenderAte?: (id: string) => void;
+  /** Um clique sem Shift na lista desfaz a sequência. */
+  limparSequencia?: () => void;
   ref?: Ref<AlcaLista>;
 }
 
@@ -76,6 +83,8 @@ export function linhasDesenhadas(
   return fora.length === 0 ? linhas : [...new Set([...linhas, ...fora])].sort((a, b) => a - b);
 }
 
+const semSequencia = () => {};
+
 // Procura primeiro perto do último lugar conhecido: a fala com foco raramente muda de posição.
 function posicaoDaFala(falas: readonly Segmento[], id: string | null, palpite: number): number {
   if (id === null) return -1;
@@ -85,6 +94,7 @@ function posicaoDaFala(falas: readonly Segmento[], id: string | null, palpite: n
 
 export const ListaFalas = memo(function ListaFalas(props: Props) {
   const { falas, falantes, indiceAtivo, selecionadaId, acompanhar, busca, somenteLeitura = false } = props;
+  const { opcoesBusca = OPCOES_PADRAO, sequencia = null, estenderAte = semSequencia, limparSequencia } = props;
   const { despachar, selecionar, tocarEm, ref } = props;
   const n = falas.length;
 
@@ -224,6 +234,9 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
       onScroll={(e) => rolar(e.currentTarget.scrollTop)}
       onFocus={aoFocar}
       onBlur={aoDesfocar}
+      onClick={(e) => {
+        if (!e.shiftKey && sequencia) limparSequencia?.();
+      }}
     >
       <div className="lista-conteudo" role="none" style={{ height: indice.alturaTotal() }}>
         {linhas.map((i) => {
@@ -239,12 +252,15 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
                 ativa={i === indiceAtivo}
                 selecionada={fala.id === selecionadaId}
                 busca={busca}
+                opcoesBusca={opcoesBusca}
+                naSequencia={sequencia !== null && i >= sequencia[0] && i <= sequencia[1]}
                 medir={medir}
                 medidas={medidas}
                 irPara={irPara}
                 despachar={despachar}
                 selecionar={selecionar}
                 tocarEm={tocarEm}
+                estenderAte={estenderAte}
               />
             </div>
           );
