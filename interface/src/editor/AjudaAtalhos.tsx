@@ -4,6 +4,10 @@ import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
 export const ATALHOS: readonly (readonly [string, string])[] = [
   ['Ctrl+Espaço', 'Tocar ou pausar'],
   ['Ctrl+← / Ctrl+→', 'Voltar ou avançar 5 segundos'],
+  ['Ctrl+, / Ctrl+.', 'Diminuir ou aumentar a velocidade'],
+  ['Ctrl+Shift+L', 'Repetir a fala atual (ligar ou desligar)'],
+  ['Ctrl+clique numa palavra', 'Ouvir a partir da palavra'],
+  ['F8 / Shift+F8', 'Próxima ou anterior palavra incerta'],
   ['Alt+↑ / Alt+↓', 'Ir à fala anterior ou próxima'],
   ['Alt+Shift+↑ / Alt+Shift+↓ ou Shift+clique no tempo', 'Marcar uma sequência de falas'],
   ['Alt+1 … Alt+9', 'Dar a fala ou a sequência ao falante 1 a 9 da lista'],

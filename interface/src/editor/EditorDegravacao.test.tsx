@@ -201,8 +201,8 @@ describe('EditorDegravacao', () => {
     const fechar = botao('Fechar ajuda');
     expect(document.activeElement).toBe(fechar);
     const termos = within(dialogo).getAllByRole('term').map((t) => t.textContent);
-    expect(termos).toHaveLength(16);
-    expect(termos).toEqual(expect.arrayContaining(['Alt+1 … Alt+9', 'Ctrl+H', 'Ctrl+Shift+I']));
+    expect(termos).toHaveLength(20);
+    expect(termos).toEqual(expect.arrayContaining(['Alt+1 … Alt+9', 'Ctrl+H', 'Ctrl+Shift+I', 'F8 / Shift+F8', 'Ctrl+, / Ctrl+.']));
 
     teclar(fechar, 'z', { ctrlKey: true });
     teclar(fechar, 'Tab');

@@ -8,6 +8,9 @@ import { OPCOES_PADRAO, type OpcoesBusca } from './busca/localizar';
 import { PainelSubstituir } from './busca/PainelSubstituir';
 import { contarFalas, proximaFalaDe } from './falantes/contarFalas';
 import { SequenciaFalas, type Sequencia } from './lista/SequenciaFalas';
+import { PainelAudicao } from './audio/PainelAudicao';
+import { contarIncertas, palavraEm, proximaIncerta } from './audio/palavrasIncertas';
+import { gravarPreferencias, lerPreferencias, outraVelocidade, type PreferenciasAudicao } from './audio/preferenciasAudicao';
 import { contarConferidas } from './modelo/conferidas';
 import './editor.css';
 import { falaAtivaEm } from './audio/falaAtiva';
@@ -62,6 +65,11 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const [substituirAberto, setSubstituirAberto] = useState(false);
   const [pedidoFocoSubstituir, setPedidoFocoSubstituir] = useState(0);
   const [sequencia, setSequencia] = useState<Sequencia | null>(null);
+  const [preferencias, setPreferencias] = useState<PreferenciasAudicao>(lerPreferencias);
+  // A fala que se repete enquanto toca (ligada com Ctrl+Shift+L ou no painel de audição).
+  const [repetirId, setRepetirId] = useState<string | null>(null);
+  const repetirRef = useRef(repetirId);
+  repetirRef.current = repetirId;
   const idBuscar = useId();
 
   // Espelhos para que despachar e os comandos tenham identidade estável e leiam o valor atual.
@@ -151,6 +159,28 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     listaRef.current?.irPara(pendente, 'texto');
   }, [falas]);
 
+  const mudarPreferencias = useCallback((mudanca: Partial<PreferenciasAudicao>) => {
+    setPreferencias((atual) => {
+      const nova = { ...atual, ...mudanca };
+      gravarPreferencias(nova);
+      return nova;
+    });
+  }, []);
+  const mudarVelocidade = useCallback((velocidade: number) => mudarPreferencias({ velocidade }), [mudarPreferencias]);
+
+  // Com a repetição ligada, passar do fim da fala volta ao começo dela.
+  const aoPosicao = useCallback((segundos: number) => {
+    setPosicao(segundos);
+    const id = repetirRef.current;
+    if (id === null) return;
+    const fala = (historicoRef.current.presente.segmentos ?? SEM_FALAS).find((f) => f.id === id);
+    if (fala && segundos >= fala.fim) playerRef.current?.irPara(fala.inicio, true);
+  }, []);
+
+  const alternarRepeticao = useCallback(() => {
+    setRepetirId((atual) => (atual === null ? selecionadaRef.current || null : null));
+  }, []);
+
   const tocarEm = useCallback((segundos: number) => playerRef.current?.irPara(segundos, true), []);
 
   // A primeira tecla na busca converteria todas as falas para caixa-baixa: isso fica para um momento ocioso,
@@ -171,6 +201,10 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     return a < 0 || b < 0 ? null : [Math.min(a, b), Math.max(a, b)];
   }, [falas, sequencia]);
   const conferidas = useMemo(() => contarConferidas(falas), [falas]);
+  const limiar = preferencias.marcarIncertas ? preferencias.limiarIncerteza : -1;
+  const incertas = useMemo(() => (limiar < 0 ? 0 : contarIncertas(falas, limiar)), [falas, limiar]);
+  const palavrasAtivas = falas[indiceAtivo]?.palavras;
+  const palavraOuvida = useMemo(() => (palavrasAtivas ? palavraEm(palavrasAtivas, posicao) : -1), [palavrasAtivas, posicao]);
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
 
@@ -256,6 +290,21 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     [selecionar],
   );
 
+  // F8 / Shift+F8: seleciona a palavra incerta na caixa da fala e toca a partir de 1 s antes dela.
+  const irParaIncerta = (passo: 1 | -1) => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const ativo = document.activeElement;
+    const linha = ativo instanceof HTMLTextAreaElement ? ativo.closest('[data-fala-id]') : null;
+    const naCaixa = linha?.getAttribute('data-fala-id') === selecionadaRef.current;
+    const cursor = naCaixa ? (ativo as HTMLTextAreaElement).selectionStart : passo === 1 ? -1 : Number.POSITIVE_INFINITY;
+    const atual = Math.max(0, lista.findIndex((f) => f.id === selecionadaRef.current));
+    const alvo = proximaIncerta(lista, atual, cursor, passo, preferencias.limiarIncerteza);
+    if (!alvo) return;
+    selecionar(lista[alvo.falaIndice]!.id);
+    listaRef.current?.irPara(alvo.falaIndice, 'texto', [alvo.palavra.inicio, alvo.palavra.fim]);
+    playerRef.current?.irPara(Math.max(0, alvo.palavra.palavra.inicio - 1), true);
+  };
+
   const moverSelecao = (passo: number) => {
     const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
     if (lista.length === 0) return;
@@ -289,6 +338,12 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         const falante = falantes[comando.posicao - 1];
         return falante && atribuirA(falante.id);
       }
+      case 'incerta':
+        return irParaIncerta(comando.passo);
+      case 'velocidade':
+        return mudarVelocidade(outraVelocidade(preferencias.velocidade, comando.passo));
+      case 'repetir':
+        return alternarRepeticao();
       case 'substituir':
         setSubstituirAberto(true);
         return setPedidoFocoSubstituir((n) => n + 1);
@@ -372,8 +427,18 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         ref={playerRef}
         fonte={fonteAudio}
         duracaoDocumento={doc.midia.duracaoS}
-        onPosicao={setPosicao}
+        onPosicao={aoPosicao}
         aguardando={abrindo}
+        velocidade={preferencias.velocidade}
+        aoMudarVelocidade={mudarVelocidade}
+        voltarAoRetomarS={preferencias.voltarAoRetomarS}
+      />
+      <PainelAudicao
+        preferencias={preferencias}
+        mudar={mudarPreferencias}
+        incertas={incertas}
+        repetindo={repetirId !== null}
+        alternarRepeticao={alternarRepeticao}
       />
 
       <div className="editor-ferramentas">
@@ -473,6 +538,8 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         busca={busca}
         opcoesBusca={opcoesBusca}
         sequencia={posicoesSequencia}
+        limiarIncerteza={limiar}
+        palavraOuvida={palavraOuvida}
         somenteLeitura={abrindo}
         despachar={despachar}
         selecionar={selecionar}

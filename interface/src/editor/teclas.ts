@@ -15,6 +15,9 @@ export type ComandoEditor =
   | { tipo: 'estender'; passo: number }
   | { tipo: 'atribuir'; posicao: number }
   | { tipo: 'substituir' }
+  | { tipo: 'incerta'; passo: 1 | -1 }
+  | { tipo: 'velocidade'; passo: 1 | -1 }
+  | { tipo: 'repetir' }
   | { tipo: 'conferirEContinuar' }
   | { tipo: 'buscar' }
   | { tipo: 'desfazer' }
@@ -24,6 +27,10 @@ export type ComandoEditor =
 export function comandoDoEditor(t: Tecla): ComandoEditor | null {
   const letra = t.key.toLowerCase();
   if (t.key === 'F1') return { tipo: 'ajuda' };
+  if (t.key === 'F8') return { tipo: 'incerta', passo: t.shiftKey ? -1 : 1 };
+  if (t.ctrlKey && !t.altKey && (t.code === 'Period' || t.key === '.')) return { tipo: 'velocidade', passo: 1 };
+  if (t.ctrlKey && !t.altKey && (t.code === 'Comma' || t.key === ',')) return { tipo: 'velocidade', passo: -1 };
+  if (t.ctrlKey && t.shiftKey && !t.altKey && letra === 'l') return { tipo: 'repetir' };
   if (t.ctrlKey && (t.code === 'Space' || t.key === ' ')) return { tipo: 'alternar' };
   if (t.ctrlKey && t.key === 'ArrowLeft') return { tipo: 'deslocar', segundos: -5 };
   if (t.ctrlKey && t.key === 'ArrowRight') return { tipo: 'deslocar', segundos: 5 };

@@ -1,6 +1,7 @@
 // Player da gravação: tocar/pausar, saltos de 5 s, barra de posição e velocidade, comandado também pelo editor.
 import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from 'react';
 import { formatarTempo } from '../tempo';
+import { VELOCIDADES } from './preferenciasAudicao';
 
 export interface AlcaPlayer {
   alternar(): void;
@@ -14,10 +15,13 @@ interface Props {
   onPosicao: (segundos: number) => void;
   /** O documento ainda está chegando: sem fonte, mas também sem o aviso de gravação ausente. */
   aguardando?: boolean;
+  velocidade?: number;
+  aoMudarVelocidade?: (velocidade: number) => void;
+  /** Ao retomar com tocar/pausar depois de uma pausa, volta estes segundos; um salto vai exatamente aonde diz. */
+  voltarAoRetomarS?: number;
   ref?: Ref<AlcaPlayer>;
 }
 
-export const VELOCIDADES = [0.75, 1, 1.25, 1.5, 1.75, 2] as const;
 const ERRO_TOCAR = 'Não foi possível tocar o áudio. Escolha um arquivo disponível e tente novamente.';
 const ERRO_POSICAO = 'O áudio ainda não está disponível. Aguarde o carregamento ou escolha outro arquivo.';
 export const SEM_GRAVACAO =
@@ -28,18 +32,23 @@ function rotuloVelocidade(taxa: number): string {
   return `${String(taxa).replace('.', ',')}×`;
 }
 
-export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, onPosicao, aguardando, ref }: Props) {
+export const PlayerAudio = memo(function PlayerAudio(props: Props) {
+  const { fonte, duracaoDocumento, onPosicao, aguardando, ref } = props;
+  const { velocidade = 1, aoMudarVelocidade, voltarAoRetomarS = 0 } = props;
   const audioRef = useRef<HTMLAudioElement>(null);
   const [posicao, setPosicao] = useState(0);
   const [duracao, setDuracao] = useState(duracaoDocumento);
   const [tocando, setTocando] = useState(false);
-  const [taxa, setTaxa] = useState(1);
+  const [taxaPropria, setTaxaPropria] = useState(velocidade);
+  const taxa = aoMudarVelocidade ? velocidade : taxaPropria;
+  // Houve um salto desde a última pausa: retomar então toca de onde o salto deixou.
+  const saltouDesdePausa = useRef(true);
   const [erro, setErro] = useState('');
   // Depois que a mídia informa uma duração finita, ela vale até a fonte mudar.
   const duracaoMidia = useRef<number | null>(null);
   // Os comandos do editor leem sempre os valores atuais, sem mudar de identidade.
-  const atual = useRef({ fonte, duracao, onPosicao });
-  atual.current = { fonte, duracao, onPosicao };
+  const atual = useRef({ fonte, duracao, onPosicao, voltarAoRetomarS });
+  atual.current = { fonte, duracao, onPosicao, voltarAoRetomarS };
 
   useLayoutEffect(() => {
     duracaoMidia.current = null;
@@ -79,6 +88,7 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
       } catch {
         setErro(ERRO_POSICAO);
       }
+      saltouDesdePausa.current = true;
       setPosicao(t);
       atual.current.onPosicao(t);
       if (tocarDepois) tocar();
@@ -88,8 +98,15 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
 
   const alternar = useCallback(() => {
     const audio = audioRef.current;
-    if (audio && !audio.paused) audio.pause();
-    else tocar();
+    if (audio && !audio.paused) return audio.pause();
+    const recuo = atual.current.voltarAoRetomarS;
+    if (audio && !saltouDesdePausa.current && recuo > 0) {
+      const t = Math.max(0, audio.currentTime - recuo);
+      audio.currentTime = t;
+      setPosicao(t);
+      atual.current.onPosicao(t);
+    }
+    tocar();
   }, [tocar]);
 
   useImperativeHandle(
@@ -124,9 +141,24 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
     onPosicao(audio.currentTime);
   };
 
+  useEffect(() => {
+    if (audioRef.current) audioRef.current.playbackRate = taxa;
+  }, [taxa]);
+
+  // Tocando, a posição é lida a cada quadro: a palavra ouvida e a faixa acompanham sem os saltos de timeupdate.
+  useEffect(() => {
+    if (!tocando || typeof requestAnimationFrame === 'undefined') return;
+    let quadro = requestAnimationFrame(function passo() {
+      const audio = audioRef.current;
+      if (audio) atual.current.onPosicao(audio.currentTime);
+      quadro = requestAnimationFrame(passo);
+    });
+    return () => cancelAnimationFrame(quadro);
+  }, [tocando]);
+
   const escolherTaxa = (valor: number) => {
-    setTaxa(valor);
-    if (audioRef.current) audioRef.current.playbackRate = valor;
+    if (aoMudarVelocidade) aoMudarVelocidade(valor);
+    else setTaxaPropria(valor);
   };
 
   const semFonte = !fonte;
@@ -138,7 +170,10 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
         src={fonte || undefined}
         preload="auto"
         onPlay={() => setTocando(true)}
-        onPause={() => setTocando(false)}
+        onPause={() => {
+          saltouDesdePausa.current = false;
+          setTocando(false);
+        }}
         onEnded={() => setTocando(false)}
         onError={() => {
           if (atual.current.fonte) setErro(ERRO_ABRIR);
@@ -197,7 +232,7 @@ export const PlayerAudio = memo(function PlayerAudio({ fonte, duracaoDocumento, 
       </div>
       <label className="player-velocidade">
         <span>Velocidade</span>
-        <select aria-label="Velocidade" value={String(taxa)} onChange={(e) => escolherTaxa(Number(e.currentTarget.value))}>
+        <select value={String(taxa)} onChange={(e) => escolherTaxa(Number(e.currentTarget.value))}>
           {VELOCIDADES.map((v) => (
             <option key={v} value={String(v)}>
               {rotuloVelocidade(v)}

@@ -1,5 +1,5 @@
 // Uma fala na lista: tempo, falante, ações, conferência e a caixa de texto que o revisor corrige.
-import { memo, useId, useLayoutEffect, useRef, type CSSProperties, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo, useId, useLayoutEffect, useMemo, useRef, type CSSProperties, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Falante, Segmento } from '../../comum/tipos';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { corFalante } from '../falantes/cores';
@@ -8,6 +8,8 @@ import type { MedidasEmLote } from './medidasEmLote';
 import { RealceBusca } from '../busca/RealceBusca';
 import type { OpcoesBusca } from '../busca/localizar';
 import { inserirMarcador } from './marcador';
+import { MarcasPalavras } from '../audio/MarcasPalavras';
+import { incerta, palavrasNoTexto } from '../audio/palavrasIncertas';
 import { comandoDaLinha } from '../teclas';
 import { formatarNumero, formatarTempo } from '../tempo';
 
@@ -25,6 +27,10 @@ export interface PropsLinhaFala {
   opcoesBusca: OpcoesBusca;
   /** A fala está na sequência marcada (Shift+clique, Alt+Shift+↑/↓). */
   naSequencia: boolean;
+  /** Limite de confiança das palavras incertas; negativo quando não são marcadas. */
+  limiarIncerteza?: number;
+  /** Palavra sob o áudio (só na fala ativa), ou -1. */
+  palavraOuvida?: number;
   medir: (indice: number, altura: number) => void;
   medidas: MedidasEmLote;
   irPara: IrParaLinha;
@@ -37,7 +43,11 @@ export interface PropsLinhaFala {
 
 export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const { fala, falantes, indice, total, ativa, selecionada, busca, opcoesBusca, naSequencia, medir, medidas, irPara } = props;
-  const { despachar, selecionar, tocarEm, estenderAte } = props;
+  const { despachar, selecionar, tocarEm, estenderAte, limiarIncerteza = -1, palavraOuvida = -1 } = props;
+  const fundoRef = useRef<HTMLDivElement>(null);
+  const palavras = useMemo(() => palavrasNoTexto(fala), [fala]);
+  const comMarcas =
+    palavras.length > 0 && (palavraOuvida >= 0 || (limiarIncerteza >= 0 && palavras.some((p) => incerta(p.palavra, limiarIncerteza))));
   const raizRef = useRef<HTMLDivElement>(null);
   const caixaRef = useRef<HTMLTextAreaElement>(null);
   // Posição do cursor na caixa (UTF-16); começa em 0, e dividir em 0 não faz nada.
@@ -92,6 +102,13 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const dividir = () =>
     despachar({ tipo: 'dividir', segmentoId: fala.id, cursor: cursor.current, novoId: crypto.randomUUID() });
   const juntar = () => despachar({ tipo: 'juntar', segmentoId: fala.id });
+  // Ctrl+clique numa palavra com tempo: toca a partir dela.
+  const aoClicarTexto = (e: MouseEvent<HTMLTextAreaElement>) => {
+    if (!(e.ctrlKey || e.metaKey)) return;
+    const posicao = e.currentTarget.selectionStart;
+    const palavra = palavras.find((p) => p.inicio <= posicao && posicao <= p.fim);
+    if (palavra) tocarEm(palavra.palavra.inicio);
+  };
   const marcar = () => {
     const caixa = caixaRef.current;
     if (!caixa || somenteLeitura) return;
@@ -203,23 +220,32 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
         </label>
       </div>
       {busca !== '' && <RealceBusca texto={fala.texto} busca={busca} opcoes={opcoesBusca} />}
-      <textarea
-        ref={caixaRef}
-        className={busca !== '' ? 'linha-texto linha-texto--busca' : 'linha-texto'}
-        aria-label={`Texto da fala ${numero}`}
-        aria-describedby={idDescricao}
-        value={fala.texto}
-        readOnly={somenteLeitura}
-        spellCheck
-        lang="pt-BR"
-        rows={1}
-        onChange={(e) => {
-          lembrarCursor();
-          despachar({ tipo: 'editarTexto', segmentoId: fala.id, texto: e.currentTarget.value });
-        }}
-        onSelect={lembrarCursor}
-        onKeyUp={lembrarCursor}
-      />
+      <div className="linha-texto-caixa">
+        {comMarcas && (
+          <MarcasPalavras ref={fundoRef} texto={fala.texto} palavras={palavras} limiar={limiarIncerteza} ouvida={palavraOuvida} />
+        )}
+        <textarea
+          ref={caixaRef}
+          className={['linha-texto', busca !== '' && 'linha-texto--busca', comMarcas && 'linha-texto--sobre-marcas'].filter(Boolean).join(' ')}
+          aria-label={`Texto da fala ${numero}`}
+          aria-describedby={idDescricao}
+          value={fala.texto}
+          readOnly={somenteLeitura}
+          spellCheck
+          lang="pt-BR"
+          rows={1}
+          onChange={(e) => {
+            lembrarCursor();
+            despachar({ tipo: 'editarTexto', segmentoId: fala.id, texto: e.currentTarget.value });
+          }}
+          onSelect={lembrarCursor}
+          onClick={aoClicarTexto}
+          onScroll={(e) => {
+            if (fundoRef.current) fundoRef.current.scrollTop = e.currentTarget.scrollTop;
+          }}
+          onKeyUp={lembrarCursor}
+        />
+      </div>
       <span id={idDescricao} hidden>
         {`${nome}, ${tempo}`}
       </span>

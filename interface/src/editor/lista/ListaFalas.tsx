@@ -47,6 +47,9 @@ interface Props {
   opcoesBusca?: OpcoesBusca;
   /** Primeira e última posição da sequência marcada, inclusive. */
   sequencia?: readonly [number, number] | null;
+  limiarIncerteza?: number;
+  /** Palavra sob o áudio na fala ativa, ou -1. */
+  palavraOuvida?: number;
   /** Só o começo do documento: o total ainda não é conhecido e nada pode ser mudado. */
   somenteLeitura?: boolean;
   despachar: (acao: AcaoEdicao) => void;
@@ -95,6 +98,7 @@ function posicaoDaFala(falas: readonly Segmento[], id: string | null, palpite: n
 export const ListaFalas = memo(function ListaFalas(props: Props) {
   const { falas, falantes, indiceAtivo, selecionadaId, acompanhar, busca, somenteLeitura = false } = props;
   const { opcoesBusca = OPCOES_PADRAO, sequencia = null, estenderAte = semSequencia, limparSequencia } = props;
+  const { limiarIncerteza = -1, palavraOuvida = -1 } = props;
   const { despachar, selecionar, tocarEm, ref } = props;
   const n = falas.length;
 
@@ -254,6 +258,8 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
                 busca={busca}
                 opcoesBusca={opcoesBusca}
                 naSequencia={sequencia !== null && i >= sequencia[0] && i <= sequencia[1]}
+                limiarIncerteza={limiarIncerteza}
+                palavraOuvida={i === indiceAtivo ? palavraOuvida : -1}
                 medir={medir}
                 medidas={medidas}
                 irPara={irPara}
