@@ -62,6 +62,10 @@ class Processo {
   // Toda a saída que resta, até `limite` bytes (o excesso é lido e descartado).
   Resultado<std::string> LerTudo(std::size_t limite);
 
+  // O próximo pedaço da saída, do jeito que chegou (para saídas binárias e grandes, sem juntá-las na memória);
+  // vazio no fim da saída. A vista vale até a próxima chamada de leitura.
+  Resultado<std::string_view> LerBloco();
+
   // Lê e descarta o resto da saída, espera o programa terminar e o colhe.
   Resultado<Fim> Esperar();
 

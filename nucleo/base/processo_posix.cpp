@@ -289,6 +289,20 @@ Resultado<std::string> Processo::LerTudo(std::size_t limite) {
   }
 }
 
+Resultado<std::string_view> Processo::LerBloco() {
+  Estado& e = *e_;
+  if (e.fim == e.ini) {
+    e.ini = e.fim = 0;
+    if (e.saida >= 0) {
+      if (!e.iniciado) return Falha(Erro::Sistema("processo não iniciado"));
+      if (auto ok = e.bombear(false); !ok) return Falha(ok.error());
+    }
+  }
+  std::string_view bloco(e.buf.data() + e.ini, e.fim - e.ini);
+  e.ini = e.fim;
+  return bloco;
+}
+
 Resultado<Processo::Fim> Processo::Esperar() {
   Estado& e = *e_;
   if (!e.iniciado) return Falha(Erro::Sistema("processo não iniciado"));

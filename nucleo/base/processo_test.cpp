@@ -96,6 +96,26 @@ TEST(Processo, LerTudoRespeitaOLimite) {
   EXPECT_TRUE(p.Esperar()->Sucesso());
 }
 
+TEST(Processo, LerBlocoEntregaSaidaBinariaGrandeInteiraEmPedacos) {
+  auto ctx = Contexto::Raiz();
+  auto p = Shell(ctx, "printf 'a\\000b'; head -c 300000 /dev/zero; printf z");
+  std::string tudo;
+  int pedacos = 0;
+  for (;;) {
+    auto bloco = p.LerBloco();
+    ASSERT_TRUE(bloco) << bloco.error().texto();
+    if (bloco->empty()) break;
+    tudo += *bloco;
+    ++pedacos;
+  }
+  EXPECT_EQ(tudo.size(), 300004u);
+  EXPECT_EQ(tudo.substr(0, 3), std::string("a\0b", 3));
+  EXPECT_EQ(tudo.back(), 'z');
+  EXPECT_GT(pedacos, 1);
+  EXPECT_TRUE(p.LerBloco()->empty());
+  EXPECT_TRUE(p.Esperar()->Sucesso());
+}
+
 TEST(Processo, InformaCodigoESinal) {
   struct Caso {
     std::string script;

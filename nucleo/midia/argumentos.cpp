@@ -24,4 +24,10 @@ std::vector<std::string> ArgumentosExtracao(const std::string& original, const s
   return args;
 }
 
+std::vector<std::string> ArgumentosPicos(const std::string& original) {
+  return {"-nostdin", "-hide_banner", "-loglevel", "error",     "-i",             original, "-map",
+          "0:a:0",    "-vn",          "-sn",       "-dn",       "-ac",            "1",      "-c:a",
+          "pcm_s16le", "-flush_packets", "0",     "-f",        "wav",            "pipe:1"};
+}
+
 }  // namespace verbeta

@@ -16,4 +16,10 @@ std::vector<std::string> ArgumentosCodificadores();
 // Opus; AAC quando a saída termina em ".m4a" (sem distinguir maiúsculas).
 std::vector<std::string> ArgumentosExtracao(const std::string& original, const std::string& saida);
 
+// ffmpeg: o primeiro fluxo de áudio decodificado em mono, 16 bits, na taxa original (sem reamostrar: os picos
+// ficam os do som e a decodificação não paga um filtro), como WAV na saída padrão, cujo cabeçalho diz a taxa.
+// Sem -flush_packets 0, numa saída que não volta atrás o ffmpeg escreve cada quadro numa chamada própria: dezenas
+// de milhares por hora, que custavam um quarto a mais de CPU.
+std::vector<std::string> ArgumentosPicos(const std::string& original);
+
 }  // namespace verbeta

@@ -30,6 +30,10 @@ struct MidiaServico {
   Resultado<void> Extrair(const Ctx& ctx, const std::filesystem::path& original,
                           const std::function<void(double)>& progresso, double duracaoS,
                           const std::filesystem::path& saida) const;
+
+  // Os picos da forma de onda da gravação (o arquivo "VBP1" inteiro, picos.h), decodificando-a uma vez com o
+  // ffmpeg; o som decodificado passa pelo cano aos poucos e nunca fica inteiro na memória.
+  Resultado<std::string> CalcularPicos(const Ctx& ctx, const std::filesystem::path& original) const;
 };
 
 }  // namespace verbeta

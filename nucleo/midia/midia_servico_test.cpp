@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "nucleo/base/sha256.h"
+#include "nucleo/midia/picos.h"
 #include "testes/midia/gravacoes.h"
 #include "testes/suporte/pasta_temporaria.h"
 
@@ -238,6 +239,70 @@ TEST(Extrair, CancelarMataOFfmpegApagaASaidaEDevolveOCancelamento) {
   ASSERT_FALSE(ok);
   EXPECT_EQ(ok.error(), Erro::Cancelado());
   EXPECT_FALSE(std::filesystem::exists(saida));
+  auto pid = LerArquivo(pidArquivo);
+  EXPECT_TRUE(MorreLogo(pid.substr(0, pid.find('\n'))));
+}
+
+TEST(CalcularPicos, TrechosBaixoEAltoDeUmaGravacaoDecodificada) {
+  auto arquivo = kSistema.CalcularPicos(Contexto::Raiz(), Gravacoes::BaixoAltoBaixo());
+  ASSERT_TRUE(arquivo) << arquivo.error().texto();
+  auto picos = LerPicos(*arquivo);
+  ASSERT_TRUE(picos) << picos.error().texto();
+  EXPECT_EQ(picos->PorSegundo, 200u);
+  // 3 s a 200 por segundo, mais o enchimento do último quadro AAC.
+  ASSERT_GE(picos->Maximos.size(), 600u);
+  EXPECT_LE(picos->Maximos.size(), 610u);
+  // Longe das bordas dos trechos (o codificador espalha um pouco cada mudança): 1% e 90% da escala.
+  for (std::size_t b = 20; b < 580; ++b) {
+    if (b >= 180 && b < 220) continue;
+    if (b >= 380 && b < 420) continue;
+    const bool alto = b >= 200 && b < 400;
+    if (alto) {
+      EXPECT_GE(picos->Maximos[b], 100) << b;
+      EXPECT_LE(picos->Minimos[b], -100) << b;
+    } else {
+      EXPECT_LE(picos->Maximos[b], 3) << b;
+      EXPECT_GE(picos->Minimos[b], -3) << b;
+    }
+  }
+}
+
+TEST(CalcularPicos, GravacaoSemSomLegivelOuFerramentaAusente) {
+  teste::PastaTemporaria pasta;
+  teste::EscreverArquivo(pasta / "lixo.mp3", "isto não é áudio");
+  const std::string semSom = "Não foi possível ler o som desta gravação para desenhar a forma de onda.";
+  struct Caso {
+    MidiaServico servico;
+    std::filesystem::path original;
+    std::string mensagem;
+  };
+  for (const auto& c : {
+           Caso{kSistema, pasta / "lixo.mp3", semSom},
+           Caso{kSistema, Gravacoes::Mudo(), semSom},
+           Caso{kSistema, pasta / "nao-existe.wav", semSom},
+           // Um "ffmpeg" que escreve outra coisa na saída: parado no primeiro pedaço, não lido até o fim.
+           Caso{MidiaServico{EscreverPrograma(pasta / "ffmpeg-texto", "echo isto não é WAV; exec sleep 100"), "ffprobe"},
+                Gravacoes::Fala(), semSom},
+           Caso{MidiaServico{pasta / "nao-existe", "ffprobe"}, Gravacoes::Fala(), "Preparador de áudio indisponível."},
+       }) {
+    auto arquivo = c.servico.CalcularPicos(Contexto::Raiz(), c.original);
+    ASSERT_FALSE(arquivo) << c.original;
+    EXPECT_EQ(arquivo.error().texto(), c.mensagem) << c.original;
+  }
+}
+
+TEST(CalcularPicos, CancelarMataOFfmpegEDevolveOCancelamento) {
+  teste::PastaTemporaria pasta;
+  auto pidArquivo = pasta / "pid";
+  auto lento = EscreverPrograma(pasta / "ffmpeg", "sleep 100 & echo $! > " + pidArquivo.string() + "\nwait");
+  auto ctx = Contexto::Raiz();
+  std::jthread cancelar([&] {
+    for (int i = 0; i < 500 && LerArquivo(pidArquivo).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ctx->Cancelar();
+  });
+  auto arquivo = MidiaServico{lento, "ffprobe"}.CalcularPicos(ctx, Gravacoes::Fala());
+  ASSERT_FALSE(arquivo);
+  EXPECT_EQ(arquivo.error(), Erro::Cancelado());
   auto pid = LerArquivo(pidArquivo);
   EXPECT_TRUE(MorreLogo(pid.substr(0, pid.find('\n'))));
 }

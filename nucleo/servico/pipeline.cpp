@@ -114,6 +114,8 @@ Resultado<void> Servico::etapas(RegistroTrabalho& t, const Ctx& job, const Confi
                                  final->Resultado.value_or(ResultadoTranscricao{}));
   if (!montado.Validacao) return montado.Validacao;
   if (auto ok = salvarResultado(t, montado.Doc, job); !ok) return ok;
+  // A forma de onda fica pronta em segundo plano, antes de o documento ser aberto.
+  picos_->Pedir(t.Midia.SHA256, t.Original);
 
   if (!t.Preparado.empty()) {
     std::error_code ec;

@@ -172,6 +172,9 @@ TEST_F(PipelineTeste, DaGravacaoAoDocumentoNaPastaDoTrabalho) {
   EXPECT_TRUE(EsperarAte([&] { return TemPedido(remoto_->Pedidos(), "DELETE", "/v1/transcricoes/"); }));
   for (const auto& e : fs::directory_iterator(pasta_ / "dados"))
     EXPECT_NE(e.path().filename().string().rfind("audio-", 0), 0u) << e.path();
+  // Os picos da forma de onda ficam prontos em segundo plano, sem esperar o documento ser aberto.
+  const auto picos = pasta_ / "dados" / "picos" / (aberto->Doc.Midia.SHA256 + ".vbp");
+  EXPECT_TRUE(EsperarAte([&] { return fs::exists(picos); })) << picos;
   auto pedidos = remoto_->Pedidos();
   for (const auto& p : pedidos) EXPECT_EQ(p.cabecalhos.at("Authorization"), std::string("Bearer ") + kToken) << p.caminho;
   // A entrada sai do estado logo depois da resposta do DELETE.

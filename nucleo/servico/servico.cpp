@@ -8,6 +8,8 @@
 #include "nucleo/base/id.h"
 #include "nucleo/base/pastas.h"
 #include "nucleo/documento/gravar_atomico.h"
+#include "nucleo/midia/ferramentas.h"
+#include "nucleo/midia/nomes_ferramentas.h"
 #include "nucleo/servico/registros_json.h"
 #include "nucleo/servico/servidor.h"
 #include "nucleo/servico/sobras.h"
@@ -29,6 +31,7 @@ Servico::Servico(const Parametros& p)
       processador_(p.processador) {
   token = p.token;
   config = Configuracoes{p.pastaDocumentos, p.servidor, "ffmpeg", "ffprobe"};
+  picos_ = std::make_unique<PicosGravacoes>(ctx, dados / "picos", [this](const Ctx& c) { return ffmpegDosPicos(c); });
 }
 
 Servico::~Servico() {
@@ -122,6 +125,24 @@ Resultado<void> Servico::Configurar(const Configuracoes& nova) {
 }
 
 void Servico::Fechar() { ctx->Cancelar(); }
+
+Resultado<std::filesystem::path> Servico::ffmpegDosPicos(const Ctx& c) {
+  if (dev) {
+    std::lock_guard trava(mu);
+    return std::filesystem::path(config.Ffmpeg);
+  }
+  if (!PacoteFixado().Fixado()) {
+    auto sistema = FerramentasDoSistema(c);
+    if (!sistema) return Falha(sistema.error());
+    return sistema->Ffmpeg;
+  }
+  const auto pasta = dados / kPastaFerramentas;
+  if (!ConferirInstalado(c, pasta)) {
+    if (auto ok = c->Verificar(); !ok) return Falha(ok.error());
+    return Falha("A forma de onda aparece depois que o preparador de áudio for instalado pelo primeiro trabalho.");
+  }
+  return pasta / kNomesPlataforma.ffmpeg;
+}
 
 std::string Servico::tokenParaLocked(const std::string& servidor) const {
   return servidor == config.Servidor ? token : std::string();

@@ -20,6 +20,7 @@
 #include "nucleo/base/erro.h"
 #include "nucleo/documento/repositorio.h"
 #include "nucleo/servico/acordar.h"
+#include "nucleo/servico/picos_gravacoes.h"
 #include "nucleo/servico/registros.h"
 
 namespace verbeta {
@@ -66,6 +67,9 @@ class Servico {
   Resultado<DocumentoComOrigem> Abrir(const std::string& documentoId);
   std::string CaminhoDocumento(const std::string& documentoId);
 
+  // Os picos da forma de onda das gravações, guardados em "picos" na pasta de dados.
+  PicosGravacoes& Picos() { return *picos_; }
+
   bool Desenvolvimento() const { return dev; }
   const std::filesystem::path& Dados() const { return dados; }
   const Ctx& Contexto() const { return ctx; }
@@ -101,6 +105,9 @@ class Servico {
   // Tarefas de fundo: o trabalhador da fila e a manutenção das limpezas remotas.
   void trabalhador();
   void manter();
+  // O ffmpeg dos picos: o das configurações no modo de desenvolvimento; fora dele, o já instalado (os picos nunca
+  // baixam nem instalam: isso é do trabalho, um por vez) ou, sem pacote fixado, o do sistema.
+  Resultado<std::filesystem::path> ffmpegDosPicos(const Ctx& ctx);
 
   mutable std::mutex mu;
   Ctx ctx;
@@ -117,6 +124,8 @@ class Servico {
   SinalAcordar acordar;
   std::mutex execucao;
   std::vector<std::jthread> tarefas_;
+  // Por último: é destruído primeiro, e o fio dele ainda lê `config`.
+  std::unique_ptr<PicosGravacoes> picos_;
 };
 
 }  // namespace verbeta

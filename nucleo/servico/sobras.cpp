@@ -50,6 +50,7 @@ void RemoverSobras(const fs::path& dados, const std::vector<fs::path>& pastasDoc
     fs::remove_all(e.path(), ec);
   });
   for (const auto& pasta : pastasDocumentos) Percorrer(pasta, temporario);
+  Percorrer(dados / "picos", temporario);
 }
 
 }  // namespace verbeta

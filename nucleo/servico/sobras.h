@@ -11,7 +11,7 @@ namespace verbeta {
 
 // Remove, na pasta de dados, as pastas "audio-*" cujo nome não está em `emUso` (as pastas dos áudios
 // preparados dos trabalhos), os arquivos ".vbt-*" e "ffmpeg-download-*.zip" e as pastas "ffmpeg-instalar-*";
-// em cada pasta de documentos, os arquivos ".vbt-*".
+// em cada pasta de documentos e na pasta "picos" da pasta de dados, os arquivos ".vbt-*".
 // Só sai o que é anterior a `inicio` (o começo da sessão); links simbólicos e o que não casa com os nomes
 // ficam. Falhas são ignoradas: a limpeza é só de espaço.
 void RemoverSobras(const std::filesystem::path& dados, const std::vector<std::filesystem::path>& pastasDocumentos,

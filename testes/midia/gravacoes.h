@@ -51,6 +51,13 @@ class Gravacoes {
     return Gerar("video.mp4", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3", "-f", "lavfi", "-i",
                                "sine=duration=3", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"});
   }
+  // Estéreo em AAC (M4A), 44,1 kHz: 1 s baixo (1% da escala), 1 s alto (90%), 1 s baixo. 44.100 amostras não
+  // dividem em 200 baldes inteiros, e o AAC ainda precisa ser decodificado de verdade.
+  static std::filesystem::path BaixoAltoBaixo() {
+    const std::string onda = "if(between(t,1,2),0.9,0.01)*sin(2*PI*440*t)";
+    return Gerar("baixo-alto-baixo.m4a",
+                 {"-f", "lavfi", "-i", "aevalsrc='" + onda + "|" + onda + "':s=44100:d=3", "-c:a", "aac", "-b:a", "128k"});
+  }
   // Vídeo sem áudio.
   static std::filesystem::path Mudo() {
     return Gerar("mudo.mp4", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3", "-c:v", "mpeg4"});
