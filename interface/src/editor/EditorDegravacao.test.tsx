@@ -144,7 +144,7 @@ describe('EditorDegravacao', () => {
     const campo = screen.getByRole('searchbox', { name: 'Buscar no texto' });
     act(() => campo.focus());
     fireEvent.input(campo, { target: { value: 'RÉU' } });
-    const status = () => screen.getByRole('status').textContent;
+    const status = () => within(screen.getByRole('group', { name: 'Buscar' })).getByRole('status').textContent;
     expect(status()).toBe('1 de 2 ocorrências');
     expect(linhaSelecionada()).toBe('s2');
     expect(document.activeElement).toBe(campo);

@@ -9,6 +9,10 @@ import { PainelSubstituir } from './busca/PainelSubstituir';
 import { contarFalas, proximaFalaDe } from './falantes/contarFalas';
 import { SequenciaFalas, type Sequencia } from './lista/SequenciaFalas';
 import { PainelAudicao } from './audio/PainelAudicao';
+import { FaixaOndas, type LimiteFala } from './audio/FaixaOndas';
+import { carregarPicos, type EstadoPicos } from './audio/picos';
+import { SEM_GRAVACAO } from './audio/PlayerAudio';
+import { corFalante } from './falantes/cores';
 import { contarIncertas, palavraEm, proximaIncerta } from './audio/palavrasIncertas';
 import { gravarPreferencias, lerPreferencias, outraVelocidade, type PreferenciasAudicao } from './audio/preferenciasAudicao';
 import { contarConferidas } from './modelo/conferidas';
@@ -68,6 +72,8 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const [preferencias, setPreferencias] = useState<PreferenciasAudicao>(lerPreferencias);
   // A fala que se repete enquanto toca (ligada com Ctrl+Shift+L ou no painel de audição).
   const [repetirId, setRepetirId] = useState<string | null>(null);
+  const [picos, setPicos] = useState<EstadoPicos>({ tipo: 'carregando' });
+  const [zoomOndas, setZoomOndas] = useState(30);
   const repetirRef = useRef(repetirId);
   repetirRef.current = repetirId;
   const idBuscar = useId();
@@ -181,6 +187,20 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     setRepetirId((atual) => (atual === null ? selecionadaRef.current || null : null));
   }, []);
 
+  // Os picos da gravação, pedidos uma vez por fonte; sem gravação, a faixa diz o motivo, como o player.
+  useEffect(() => {
+    if (!fonteAudio) {
+      setPicos(abrindo ? { tipo: 'carregando' } : { tipo: 'indisponivel', motivo: SEM_GRAVACAO });
+      return;
+    }
+    const cancelar = new AbortController();
+    setPicos({ tipo: 'carregando' });
+    carregarPicos(fonteAudio, cancelar.signal).then(setPicos, () => {});
+    return () => cancelar.abort();
+  }, [fonteAudio, abrindo]);
+
+  const buscarNaFaixa = useCallback((segundos: number) => playerRef.current?.irPara(segundos, false), []);
+
   const tocarEm = useCallback((segundos: number) => playerRef.current?.irPara(segundos, true), []);
 
   // A primeira tecla na busca converteria todas as falas para caixa-baixa: isso fica para um momento ocioso,
@@ -201,6 +221,10 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     return a < 0 || b < 0 ? null : [Math.min(a, b), Math.max(a, b)];
   }, [falas, sequencia]);
   const conferidas = useMemo(() => contarConferidas(falas), [falas]);
+  const limites = useMemo((): LimiteFala[] => {
+    const posicoes = new Map(falantes.map((f, i) => [f.id, i]));
+    return falas.map((f) => ({ inicio: f.inicio, fim: f.fim, cor: corFalante(posicoes.get(f.falanteId) ?? -1) }));
+  }, [falas, falantes]);
   const limiar = preferencias.marcarIncertas ? preferencias.limiarIncerteza : -1;
   const incertas = useMemo(() => (limiar < 0 ? 0 : contarIncertas(falas, limiar)), [falas, limiar]);
   const palavrasAtivas = falas[indiceAtivo]?.palavras;
@@ -527,6 +551,16 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
           />
         )}
       </div>
+
+      <FaixaOndas
+        picos={picos}
+        tempoAtual={posicao}
+        duracao={doc.midia.duracaoS}
+        limites={limites}
+        zoom={zoomOndas}
+        aoBuscar={buscarNaFaixa}
+        aoZoom={setZoomOndas}
+      />
 
       <ListaFalas
         ref={listaRef}

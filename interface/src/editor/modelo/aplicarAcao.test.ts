@@ -42,14 +42,22 @@ describe('aplicarAcao sem mudança devolve o mesmo documento', () => {
 });
 
 describe('aplicarAcao com mudança', () => {
-  it('editar o texto desmarca a conferência, descarta as palavras e compartilha o resto', () => {
-    const novo = aplicarAcao(base, { tipo: 'editarTexto', segmentoId: 's1', texto: 'Oi' });
-    expect(segs(novo)[0]).toEqual({ id: 's1', falanteId: 'f1', inicio: 0, fim: 2, texto: 'Oi', conferido: false });
+  it('editar o texto desmarca a conferência, realinha as palavras e compartilha o resto', () => {
+    const novo = aplicarAcao(base, { tipo: 'editarTexto', segmentoId: 's1', texto: 'Olá gente' });
+    expect(segs(novo)[0]).toMatchObject({ id: 's1', falanteId: 'f1', inicio: 0, fim: 2, texto: 'Olá gente', conferido: false });
+    expect(segs(novo)[0]!.palavras![0]).toBe(palavrasOla[0]);
+    expect(segs(novo)[0]!.palavras!.map((p) => p.t)).toEqual(['Olá', 'gente']);
     expect(segs(novo)[1]).toBe(segs(base)[1]);
     expect(novo.falantes).toBe(base.falantes);
     expect(novo.metadados).toBe(base.metadados);
     expect(novo.atualizadoEm).toBe(base.atualizadoEm);
     expect(segs(base)[0]!.texto).toBe('Olá ');
+  });
+
+  it('editar o texto de palavras que não batem com ele as descarta', () => {
+    const torta = documento([fala('a', 'um dois', { palavras: [{ t: 'um', inicio: 0, fim: 1 }] })]);
+    const [editada] = segs(aplicarAcao(torta, { tipo: 'editarTexto', segmentoId: 'a', texto: 'um três' }));
+    expect(editada).not.toHaveProperty('palavras');
   });
 
   it('trocar o falante mantém as palavras e desmarca a conferência', () => {
