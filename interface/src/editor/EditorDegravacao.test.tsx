@@ -399,3 +399,57 @@ describe('EditorDegravacao: revisão em lote', () => {
     expect(caixa(4).selectionStart).toBe(19);
   });
 });
+
+describe('EditorDegravacao: palavras e audição', () => {
+  const p = (t: string, inicio: number, confianca?: number) => ({ t, inicio, fim: inicio + 0.5, ...(confianca === undefined ? {} : { confianca }) });
+  const comPalavras = documento([
+    fala('s1', 'bom dia', { inicio: 0, fim: 2, palavras: [p('bom', 0, 0.9), p('dia', 1, 0.3)] }),
+    fala('s2', 'sem tempos', { inicio: 2, fim: 4 }),
+    fala('s3', 'réu presente', { inicio: 4, fim: 6, palavras: [p('réu', 4.2, 0.1), p('presente', 5, 0.95)] }),
+  ]);
+
+  it('F8 e Shift+F8 vão às palavras incertas em ordem, selecionam a palavra e tocam 1 s antes', () => {
+    localStorage.clear();
+    montar(comPalavras);
+    expect(screen.getByText('2 palavras incertas')).toBeTruthy();
+    const audio = document.querySelector('audio')!;
+    act(() => caixa(1).focus());
+    caixa(1).setSelectionRange(0, 0);
+    teclar(caixa(1), 'F8');
+    expect(document.activeElement).toBe(caixa(1));
+    expect([caixa(1).selectionStart, caixa(1).selectionEnd]).toEqual([4, 7]);
+    expect(audio.currentTime).toBe(0);
+    teclar(caixa(1), 'F8');
+    expect(document.activeElement).toBe(caixa(3));
+    expect([caixa(3).selectionStart, caixa(3).selectionEnd]).toEqual([0, 3]);
+    expect(audio.currentTime).toBeCloseTo(3.2);
+    expect(HTMLMediaElement.prototype.play).toHaveBeenCalledTimes(2);
+    teclar(caixa(3), 'F8', { shiftKey: true });
+    expect(document.activeElement).toBe(caixa(1));
+
+    // Desligar a marcação tira a contagem; o limite muda quais contam.
+    fireEvent.input(screen.getByRole('spinbutton', { name: /Confiança abaixo de/ }), { target: { value: '0.2' } });
+    expect(screen.getByText('1 palavra incerta')).toBeTruthy();
+  });
+
+  it('Ctrl+clique numa palavra toca a partir dela; sem Ctrl, só põe o cursor', () => {
+    montar(comPalavras);
+    const audio = document.querySelector('audio')!;
+    caixa(3).setSelectionRange(6, 6);
+    fireEvent.click(caixa(3));
+    expect(HTMLMediaElement.prototype.play).not.toHaveBeenCalled();
+    fireEvent.click(caixa(3), { ctrlKey: true });
+    expect(audio.currentTime).toBe(5);
+    expect(HTMLMediaElement.prototype.play).toHaveBeenCalledTimes(1);
+  });
+
+  it('corrigir uma palavra mantém os tempos das outras e ela deixa de ser incerta', () => {
+    const { emitidos } = montar(comPalavras);
+    fireEvent.input(caixa(1), { target: { value: 'bom dias' } });
+    const palavras = emitidos.at(-1)!.segmentos![0]!.palavras!;
+    expect(palavras[0]).toEqual(p('bom', 0, 0.9));
+    expect(palavras[1]).toMatchObject({ t: 'dias' });
+    expect(palavras[1]).not.toHaveProperty('confianca');
+    expect(screen.getByText('1 palavra incerta')).toBeTruthy();
+  });
+});

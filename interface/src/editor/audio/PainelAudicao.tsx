@@ -34,7 +34,7 @@ export const PainelAudicao = memo(function PainelAudicao({ preferencias, mudar, 
           value={preferencias.limiarIncerteza}
           disabled={!preferencias.marcarIncertas}
           onChange={(e) => {
-            const valor = e.currentTarget.valueAsNumber;
+            const valor = e.currentTarget.value === '' ? Number.NaN : Number(e.currentTarget.value);
             if (Number.isFinite(valor) && valor >= 0 && valor <= 1) mudar({ limiarIncerteza: valor });
           }}
         />

@@ -136,3 +136,33 @@ describe('PlayerAudio', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 });
+
+describe('PlayerAudio: retomar e velocidade', () => {
+  it('retomar depois de uma pausa volta N segundos; depois de um salto, toca exatamente de onde o salto deixou', () => {
+    const alca = createRef<AlcaPlayer>();
+    const r = render(<PlayerAudio ref={alca} fonte="/audio/abc" duracaoDocumento={100} onPosicao={() => {}} voltarAoRetomarS={2} />);
+    const audio = r.container.querySelector('audio')!;
+    act(() => alca.current!.irPara(10, true));
+    expect(audio.currentTime).toBe(10);
+    audio.currentTime = 15;
+    act(() => alca.current!.alternar());
+    act(() => alca.current!.alternar());
+    expect(audio.currentTime).toBe(13);
+
+    act(() => alca.current!.alternar());
+    act(() => alca.current!.deslocar(5));
+    act(() => alca.current!.alternar());
+    expect(audio.currentTime).toBe(18);
+  });
+
+  it('a velocidade vem de fora, vai ao elemento e o seletor pede a troca', () => {
+    const aoMudar = vi.fn();
+    const r = render(<PlayerAudio fonte="/audio/abc" duracaoDocumento={100} onPosicao={() => {}} velocidade={1.5} aoMudarVelocidade={aoMudar} />);
+    const audio = r.container.querySelector('audio')!;
+    expect(audio.playbackRate).toBe(1.5);
+    const seletor = screen.getByRole('combobox', { name: 'Velocidade' }) as HTMLSelectElement;
+    expect([...seletor.options].map((o) => o.textContent)).toEqual(['0,5×', '0,75×', '1×', '1,25×', '1,5×', '1,75×', '2×']);
+    fireEvent.change(seletor, { target: { value: '0.5' } });
+    expect(aoMudar).toHaveBeenCalledWith(0.5);
+  });
+});
