@@ -1,6 +1,7 @@
 // Menu de um falante: renomear, juntar com outro (as falas passam para ele) e remover quando não tem falas.
 import { useId, useState } from 'react';
 import type { Falante } from '../../comum/tipos';
+import { OpcoesFalantes } from './OpcoesFalantes';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { NomeFalante } from './NomeFalante';
 
@@ -30,12 +31,7 @@ export function MenuFalante({ falante, falantes, quantas, despachar, aoFechar }:
         <div className="menu-falante-juntar">
           <label htmlFor={idJuntar}>Juntar com…</label>
           <select id={idJuntar} value={destino} onChange={(e) => setDestino(e.currentTarget.value)}>
-            <option value="">Escolha o falante</option>
-            {outros.map((f) => (
-              <option key={f.id} value={f.id}>
-                {f.nome}
-              </option>
-            ))}
+            <OpcoesFalantes falantes={outros} />
           </select>
           <button type="button" className="editor-botao" disabled={!destino} onClick={juntar}>
             Juntar

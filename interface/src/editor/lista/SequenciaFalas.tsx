@@ -1,6 +1,7 @@
 // Barra da sequência de falas marcada: quantas são, a quem dá-las e desmarcar.
 import { useId, useState } from 'react';
 import type { Falante } from '../../comum/tipos';
+import { OpcoesFalantes } from '../falantes/OpcoesFalantes';
 import { formatarNumero } from '../tempo';
 
 /** Começo (a fala selecionada quando a sequência começou) e a outra ponta, por id. */
@@ -24,12 +25,7 @@ export function SequenciaFalas({ quantas, falantes, atribuir, limpar }: Props) {
       <span role="status">{`${formatarNumero(quantas)} ${quantas === 1 ? 'fala selecionada' : 'falas selecionadas'}`}</span>
       <label htmlFor={idDar}>Dar a</label>
       <select id={idDar} value={destino} onChange={(e) => setDestino(e.currentTarget.value)}>
-        <option value="">Escolha o falante</option>
-        {falantes.map((f) => (
-          <option key={f.id} value={f.id}>
-            {f.nome}
-          </option>
-        ))}
+        <OpcoesFalantes falantes={falantes} />
       </select>
       <button type="button" className="editor-botao" disabled={!destino} onClick={() => atribuir(destino)}>
         Dar
