@@ -457,13 +457,6 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         aoMudarVelocidade={mudarVelocidade}
         voltarAoRetomarS={preferencias.voltarAoRetomarS}
       />
-      <PainelAudicao
-        preferencias={preferencias}
-        mudar={mudarPreferencias}
-        incertas={incertas}
-        repetindo={repetirId !== null}
-        alternarRepeticao={alternarRepeticao}
-      />
 
       <div className="editor-ferramentas">
         <div className="editor-busca" role="group" aria-labelledby={idBuscar}>
@@ -542,6 +535,14 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
           <input type="checkbox" checked={acompanhar} onChange={(e) => setAcompanhar(e.currentTarget.checked)} />
           {' Acompanhar áudio'}
         </label>
+        <PainelAudicao
+          preferencias={preferencias}
+          mudar={mudarPreferencias}
+          incertas={incertas}
+          repetindo={repetirId !== null}
+          alternarRepeticao={alternarRepeticao}
+        />
+
         {posicoesSequencia && (
           <SequenciaFalas
             quantas={posicoesSequencia[1] - posicoesSequencia[0] + 1}
