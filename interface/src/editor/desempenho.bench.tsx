@@ -74,6 +74,37 @@ describe(`busca em ${QUANTIDADE} falas`, () => {
   });
 });
 
+describe(`ações em lote em ${QUANTIDADE} falas`, () => {
+  // Dois falantes com 5.000 falas cada: os 20.000 do documento longo alternam f2, f1, f1.
+  const doisMil = falas.slice(5_000, 7_000).map((f) => f.id);
+  bench('dar uma sequência de 2.000 falas a um falante', () => {
+    aplicarNoHistorico(cheio, { tipo: 'atribuirFalante', segmentoIds: doisMil, falanteId: contador++ % 2 ? 'f1' : 'f2' });
+  });
+  bench('juntar um falante em outro (todas as falas de f2)', () => {
+    aplicarNoHistorico(cheio, { tipo: 'juntarFalantes', origemId: 'f2', destinoId: 'f1' });
+  });
+  // As 3.000 primeiras falas dizem "poucas" no lugar de "algumas": a palavra aparece 3.000 vezes.
+  const comPoucas = novoHistorico({
+    ...doc,
+    segmentos: falas.map((f, i) =>
+      i < 3_000
+        ? { ...f, texto: f.texto.replace('algumas', 'poucas'), palavras: f.palavras?.map((w) => (w.t === 'algumas' ? { ...w, t: 'poucas' } : w)) }
+        : f,
+    ),
+  });
+  bench('substituir todas de uma palavra achada 3.000 vezes (com realinhamento)', () => {
+    aplicarNoHistorico(comPoucas, {
+      tipo: 'substituir',
+      busca: 'poucas',
+      substituto: `várias${contador++ % 2}`,
+      opcoes: { diferenciarMaiusculas: false, palavrasInteiras: true },
+    });
+  });
+  bench('contar as ocorrências com palavras inteiras (uma tecla no localizar)', () => {
+    buscarOcorrencias(falas, contador++ % 2 ? 'audiência' : 'audiênci', { diferenciarMaiusculas: false, palavrasInteiras: true });
+  });
+});
+
 describe(`tela do editor com ${QUANTIDADE} falas (jsdom, sem layout real)`, () => {
   let montado = false;
   const montar = () => {
