@@ -59,6 +59,8 @@ describe('revisão em lote e acessibilidade', () => {
 
     await documento.desfazer();
     await expect.poll(falantesNoDisco).toEqual(antes);
+    // O botão de desfazer ficou desabilitado e soltou o foco: Esc vale de dentro do editor.
+    await documento.textoDaFala(2).focus();
     await amb.pagina.keyboard.press('Escape');
     await documento.statusSequencia.waitFor({ state: 'detached' });
   });

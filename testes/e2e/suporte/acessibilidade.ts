@@ -36,6 +36,8 @@ export async function achadosSerios(pagina: Page): Promise<string[]> {
 // Audita a tela no tema claro e no escuro; devolve os achados com o tema na frente.
 export async function auditarTemas(pagina: Page, tela: string): Promise<string[]> {
   const achados: string[] = [];
+  // Sem transições: logo depois da troca de tema as cores ainda estariam a meio caminho.
+  await pagina.addStyleTag({ content: '*, *::before, *::after { transition: none !important; animation: none !important; }' });
   for (const tema of ['light', 'dark'] as const) {
     await pagina.emulateMedia({ colorScheme: tema });
     for (const a of await achadosSerios(pagina)) achados.push(`${tela} (${tema}) ${a}`);

@@ -116,6 +116,10 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
     cursorPendente.current = depois;
     despachar({ tipo: 'editarTexto', segmentoId: fala.id, texto });
   };
+  // Com Shift o foco fica onde estava: focar a linha a selecionaria e mudaria o começo da sequência.
+  const aoApertarCabecalho = (e: MouseEvent) => {
+    if (e.shiftKey) e.preventDefault();
+  };
   // Com Shift, o cabeçalho marca a sequência em vez de tocar.
   const aoClicarCabecalho = (e: MouseEvent, tocar: boolean) => {
     if (e.shiftKey) {
@@ -179,7 +183,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
       onKeyDown={aoTeclar}
     >
       <div className="linha-cabecalho">
-        <button type="button" className="linha-tempo" aria-label={`Ouvir ${nome} em ${tempo}`} onClick={(e) => aoClicarCabecalho(e, true)}>
+        <button type="button" className="linha-tempo" aria-label={`Ouvir ${nome} em ${tempo}`} onMouseDown={aoApertarCabecalho} onClick={(e) => aoClicarCabecalho(e, true)}>
           {tempo}
         </button>
         <span className="linha-ponto" aria-hidden="true" />
@@ -197,7 +201,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
             </option>
           ))}
         </select>
-        <span className="linha-ordem" aria-hidden="true" onClick={(e) => aoClicarCabecalho(e, false)}>
+        <span className="linha-ordem" aria-hidden="true" onMouseDown={aoApertarCabecalho} onClick={(e) => aoClicarCabecalho(e, false)}>
           {somenteLeitura ? formatarNumero(numero) : `${formatarNumero(numero)} / ${formatarNumero(total)}`}
         </span>
         <div className="linha-fala-acoes" role="group" aria-label="Ações da fala">
