@@ -34,8 +34,9 @@ async function selecionada(): Promise<[string, string]> {
 describe('palavras e audição', () => {
   it('F8 e Shift+F8 percorrem as palavras incertas em ordem', async () => {
     // O serviço de referência dá confiança de 0,80 a 0,98: com o limite em 0,83 ficam três incertas.
+    await documento.editor.locator('.painel-audicao summary').click();
     await documento.editor.getByRole('spinbutton', { name: /Confiança abaixo de/ }).fill('0.83');
-    await documento.editor.getByText('3 palavras incertas').waitFor();
+    await documento.editor.getByText(/3 palavras incertas/).waitFor();
     await documento.editor.getByRole('searchbox', { name: 'Buscar no texto' }).focus();
     const vistas: [string, string][] = [];
     for (let i = 0; i < 3; i++) {

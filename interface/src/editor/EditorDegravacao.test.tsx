@@ -411,7 +411,7 @@ describe('EditorDegravacao: palavras e audição', () => {
   it('F8 e Shift+F8 vão às palavras incertas em ordem, selecionam a palavra e tocam 1 s antes', () => {
     localStorage.clear();
     montar(comPalavras);
-    expect(screen.getByText('2 palavras incertas')).toBeTruthy();
+    expect(screen.getByText(/2 palavras incertas/)).toBeTruthy();
     const audio = document.querySelector('audio')!;
     act(() => caixa(1).focus());
     caixa(1).setSelectionRange(0, 0);
@@ -429,7 +429,7 @@ describe('EditorDegravacao: palavras e audição', () => {
 
     // Desligar a marcação tira a contagem; o limite muda quais contam.
     fireEvent.input(screen.getByRole('spinbutton', { name: /Confiança abaixo de/ }), { target: { value: '0.2' } });
-    expect(screen.getByText('1 palavra incerta')).toBeTruthy();
+    expect(screen.getByText(/1 palavra incerta/)).toBeTruthy();
   });
 
   it('Ctrl+clique numa palavra toca a partir dela; sem Ctrl, só põe o cursor', () => {
@@ -450,6 +450,6 @@ describe('EditorDegravacao: palavras e audição', () => {
     expect(palavras[0]).toEqual(p('bom', 0, 0.9));
     expect(palavras[1]).toMatchObject({ t: 'dias' });
     expect(palavras[1]).not.toHaveProperty('confianca');
-    expect(screen.getByText('1 palavra incerta')).toBeTruthy();
+    expect(screen.getByText(/1 palavra incerta/)).toBeTruthy();
   });
 });

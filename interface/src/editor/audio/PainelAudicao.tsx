@@ -1,4 +1,4 @@
-// Ajustes de audição ao lado do player: palavras incertas (limite e contagem), voltar ao retomar e repetir a fala.
+// Ajustes de audição no cabeçalho da lista, recolhidos com a contagem à vista: palavras incertas (limite e contagem), voltar ao retomar e repetir a fala.
 import { memo } from 'react';
 import { formatarNumero } from '../tempo';
 import type { PreferenciasAudicao } from './preferenciasAudicao';
@@ -15,7 +15,14 @@ const RECUOS = [0, 1, 2, 3, 4, 5] as const;
 
 export const PainelAudicao = memo(function PainelAudicao({ preferencias, mudar, incertas, repetindo, alternarRepeticao }: Props) {
   return (
-    <div className="painel-audicao" role="group" aria-label="Audição">
+    <details className="painel-audicao">
+      <summary>
+        Audição
+        <span className="painel-audicao-contagem">
+          {preferencias.marcarIncertas ? ` · ${formatarNumero(incertas)} ${incertas === 1 ? 'palavra incerta' : 'palavras incertas'}` : ''}
+        </span>
+      </summary>
+      <div className="painel-audicao-ajustes">
       <label>
         <input
           type="checkbox"
@@ -39,9 +46,6 @@ export const PainelAudicao = memo(function PainelAudicao({ preferencias, mudar, 
           }}
         />
       </label>
-      <span className="painel-audicao-contagem">
-        {preferencias.marcarIncertas ? `${formatarNumero(incertas)} ${incertas === 1 ? 'palavra incerta' : 'palavras incertas'}` : ''}
-      </span>
       <label>
         {'Voltar ao retomar '}
         <select value={String(preferencias.voltarAoRetomarS)} onChange={(e) => mudar({ voltarAoRetomarS: Number(e.currentTarget.value) })}>
@@ -56,6 +60,7 @@ export const PainelAudicao = memo(function PainelAudicao({ preferencias, mudar, 
         <input type="checkbox" checked={repetindo} onChange={alternarRepeticao} />
         {' Repetir a fala'}
       </label>
-    </div>
+      </div>
+    </details>
   );
 });
