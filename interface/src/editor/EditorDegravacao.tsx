@@ -6,7 +6,7 @@ import { AjudaAtalhos } from './AjudaAtalhos';
 import { buscarOcorrencias, prepararBusca, type ResultadoBusca } from './busca/busca';
 import { OPCOES_PADRAO, type OpcoesBusca } from './busca/localizar';
 import { PainelSubstituir } from './busca/PainelSubstituir';
-import { contarFalas, proximaFalaDe } from './falantes/contarFalas';
+import { contarFalasDesde, proximaFalaDe } from './falantes/contarFalas';
 import { SequenciaFalas, type Sequencia } from './lista/SequenciaFalas';
 import { PainelAudicao } from './audio/PainelAudicao';
 import { FaixaOndas, type LimiteFala } from './audio/FaixaOndas';
@@ -50,6 +50,16 @@ function ocorrenciaDepois(ocorrencias: ResultadoBusca, indice: number, posicao: 
     else alto = meio;
   }
   return baixo < ocorrencias.total ? baixo : -1;
+}
+
+function mesmosLimites(a: readonly Segmento[], b: readonly Segmento[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i]!;
+    const y = b[i]!;
+    if (x !== y && (x.inicio !== y.inicio || x.fim !== y.fim || x.falanteId !== y.falanteId)) return false;
+  }
+  return true;
 }
 
 function carimbar(acao: AcaoEdicao): AcaoEdicao {
@@ -213,7 +223,12 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
 
   const indiceAtivo = useMemo(() => falaAtivaEm(falas, posicao), [falas, posicao]);
   const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca, opcoesBusca), [falas, busca, opcoesBusca]);
-  const contagens = useMemo(() => contarFalas(falas), [falas]);
+  const ultimaContagem = useRef<{ falas: readonly Segmento[]; contagem: Map<string, number> } | null>(null);
+  const contagens = useMemo(() => {
+    const contagem = contarFalasDesde(falas, ultimaContagem.current);
+    ultimaContagem.current = { falas, contagem };
+    return contagem;
+  }, [falas]);
   const posicoesSequencia = useMemo((): readonly [number, number] | null => {
     if (!sequencia) return null;
     const a = falas.findIndex((f) => f.id === sequencia.ancora);
@@ -221,9 +236,18 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     return a < 0 || b < 0 ? null : [Math.min(a, b), Math.max(a, b)];
   }, [falas, sequencia]);
   const conferidas = useMemo(() => contarConferidas(falas), [falas]);
+  // Uma tecla não muda tempos nem falantes: a faixa recebe a mesma lista de limites e não redesenha.
+  const ultimosLimites = useRef<{ falas: readonly Segmento[]; falantes: readonly Falante[]; limites: LimiteFala[] } | null>(null);
   const limites = useMemo((): LimiteFala[] => {
+    const antes = ultimosLimites.current;
+    if (antes && antes.falantes === falantes && mesmosLimites(antes.falas, falas)) {
+      ultimosLimites.current = { ...antes, falas };
+      return antes.limites;
+    }
     const posicoes = new Map(falantes.map((f, i) => [f.id, i]));
-    return falas.map((f) => ({ inicio: f.inicio, fim: f.fim, cor: corFalante(posicoes.get(f.falanteId) ?? -1) }));
+    const novos = falas.map((f) => ({ inicio: f.inicio, fim: f.fim, cor: corFalante(posicoes.get(f.falanteId) ?? -1) }));
+    ultimosLimites.current = { falas, falantes, limites: novos };
+    return novos;
   }, [falas, falantes]);
   const limiar = preferencias.marcarIncertas ? preferencias.limiarIncerteza : -1;
   const incertas = useMemo(() => (limiar < 0 ? 0 : contarIncertas(falas, limiar)), [falas, limiar]);

@@ -39,10 +39,24 @@ export function incertasDaFala(fala: Segmento, limiar: number): PalavraNoTexto[]
   return noTextoGuardadas(fala).filter((p) => incerta(p.palavra, limiar));
 }
 
+// A contagem de cada fala fica guardada com o limite: numa tecla só a fala editada é contada de novo.
+const contagens = new WeakMap<Segmento, { limiar: number; n: number }>();
+
 export function contarIncertas(falas: readonly Segmento[], limiar: number): number {
-  let n = 0;
-  for (const fala of falas) if (fala.palavras) for (const p of fala.palavras) if (incerta(p, limiar)) n++;
-  return n;
+  let total = 0;
+  for (const fala of falas) {
+    if (!fala.palavras) continue;
+    const guardada = contagens.get(fala);
+    if (guardada?.limiar === limiar) {
+      total += guardada.n;
+      continue;
+    }
+    let n = 0;
+    for (const p of fala.palavras) if (incerta(p, limiar)) n++;
+    contagens.set(fala, { limiar, n });
+    total += n;
+  }
+  return total;
 }
 
 export interface AlvoIncerta {
