@@ -50,6 +50,8 @@ describe('palavras e audição', () => {
     ]);
     await amb.pagina.keyboard.press('Shift+F8');
     expect(await selecionada()).toEqual(['Texto da fala 1', 'dia']);
+    // F8 pôs o áudio a tocar: parado, a lista não corre atrás dele durante a correção seguinte.
+    await amb.pagina.getByRole('region', { name: 'Player de áudio' }).getByRole('button', { name: 'Pausar' }).click();
   });
 
   it('corrigir uma palavra mantém no .vbt os tempos das outras, e a SRT usa os tempos de palavra da fala', async () => {
