@@ -453,3 +453,22 @@ describe('EditorDegravacao: palavras e audição', () => {
     expect(screen.getByText(/1 palavra incerta/)).toBeTruthy();
   });
 });
+
+describe('EditorDegravacao: a palavra ouvida', () => {
+  it('só é marcada enquanto toca', () => {
+    const palavras = [
+      { t: 'bom', inicio: 0, fim: 0.5 },
+      { t: 'dia', inicio: 1, fim: 1.5 },
+    ];
+    montar(documento([fala('s1', 'bom dia', { inicio: 0, fim: 2, palavras })]));
+    const ouvida = () => document.querySelector('.palavra-ouvida')?.textContent ?? null;
+    expect(ouvida()).toBeNull();
+    const audio = document.querySelector('audio')!;
+    act(() => void audio.dispatchEvent(new Event('play')));
+    audio.currentTime = 1.2;
+    fireEvent.timeUpdate(audio);
+    expect(ouvida()).toBe('dia');
+    act(() => void audio.dispatchEvent(new Event('pause')));
+    expect(ouvida()).toBeNull();
+  });
+});

@@ -83,6 +83,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   // A fala que se repete enquanto toca (ligada com Ctrl+Shift+L ou no painel de audição).
   const [repetirId, setRepetirId] = useState<string | null>(null);
   const [picos, setPicos] = useState<EstadoPicos>({ tipo: 'carregando' });
+  const [tocando, setTocando] = useState(false);
   const [zoomOndas, setZoomOndas] = useState(30);
   const repetirRef = useRef(repetirId);
   repetirRef.current = repetirId;
@@ -252,7 +253,11 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const limiar = preferencias.marcarIncertas ? preferencias.limiarIncerteza : -1;
   const incertas = useMemo(() => (limiar < 0 ? 0 : contarIncertas(falas, limiar)), [falas, limiar]);
   const palavrasAtivas = falas[indiceAtivo]?.palavras;
-  const palavraOuvida = useMemo(() => (palavrasAtivas ? palavraEm(palavrasAtivas, posicao) : -1), [palavrasAtivas, posicao]);
+  // Parado, nenhuma palavra é "a ouvida": o realce só acompanha a reprodução.
+  const palavraOuvida = useMemo(
+    () => (tocando && palavrasAtivas ? palavraEm(palavrasAtivas, posicao) : -1),
+    [tocando, palavrasAtivas, posicao],
+  );
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
 
@@ -480,6 +485,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         velocidade={preferencias.velocidade}
         aoMudarVelocidade={mudarVelocidade}
         voltarAoRetomarS={preferencias.voltarAoRetomarS}
+        aoMudarTocando={setTocando}
       />
 
       <div className="editor-ferramentas">

@@ -19,6 +19,8 @@ interface Props {
   aoMudarVelocidade?: (velocidade: number) => void;
   /** Ao retomar com tocar/pausar depois de uma pausa, volta estes segundos; um salto vai exatamente aonde diz. */
   voltarAoRetomarS?: number;
+  /** Avisa quando começa e quando para de tocar (a palavra ouvida só é marcada tocando). */
+  aoMudarTocando?: (tocando: boolean) => void;
   ref?: Ref<AlcaPlayer>;
 }
 
@@ -34,7 +36,7 @@ function rotuloVelocidade(taxa: number): string {
 
 export const PlayerAudio = memo(function PlayerAudio(props: Props) {
   const { fonte, duracaoDocumento, onPosicao, aguardando, ref } = props;
-  const { velocidade = 1, aoMudarVelocidade, voltarAoRetomarS = 0 } = props;
+  const { velocidade = 1, aoMudarVelocidade, voltarAoRetomarS = 0, aoMudarTocando } = props;
   const audioRef = useRef<HTMLAudioElement>(null);
   const [posicao, setPosicao] = useState(0);
   const [duracao, setDuracao] = useState(duracaoDocumento);
@@ -144,6 +146,8 @@ export const PlayerAudio = memo(function PlayerAudio(props: Props) {
   useEffect(() => {
     if (audioRef.current) audioRef.current.playbackRate = taxa;
   }, [taxa]);
+
+  useEffect(() => aoMudarTocando?.(tocando), [tocando, aoMudarTocando]);
 
   // Tocando, a posição é lida a cada quadro: a palavra ouvida e a faixa acompanham sem os saltos de timeupdate.
   useEffect(() => {
