@@ -3,9 +3,9 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Documento } from '../comum/tipos';
-import { documento, fala } from './documentoDeTeste';
+import { documento, fala } from './modelo/documentoDeTeste';
 import { EditorDegravacao } from './EditorDegravacao';
-import { instalarMedidasFalsas } from './medidasFalsas';
+import { instalarMedidasFalsas } from './lista/medidasFalsas';
 import * as tempo from './tempo';
 
 // Cada linha formata o próprio início ao desenhar: contar as chamadas conta os desenhos da linha.
@@ -68,7 +68,7 @@ describe('EditorDegravacao', () => {
     const linha3 = screen.getByRole('listitem', { name: 'Fala 3, Falante não identificado, [00:00:08]' });
     const seletor = within(linha3).getByRole('combobox', { name: 'Falante da fala 3' }) as HTMLSelectElement;
     expect([seletor.value, seletor.options[0]!.text]).toEqual(['fx', 'Falante não identificado']);
-    expect(within(linha3).getByRole('button', { name: 'Juntar fala 3 com a próxima' })).toHaveProperty('disabled', true);
+    expect(within(linha3).getByRole('button', { name: 'Juntar próxima à fala 3' })).toHaveProperty('disabled', true);
     expect(caixa(3).getAttribute('spellcheck')).toBe('true');
     expect(caixa(3).lang).toBe('pt-BR');
 
@@ -144,7 +144,7 @@ describe('EditorDegravacao', () => {
     const campo = screen.getByRole('searchbox', { name: 'Buscar no texto' });
     act(() => campo.focus());
     fireEvent.input(campo, { target: { value: 'RÉU' } });
-    const status = () => screen.getByRole('status').textContent;
+    const status = () => within(screen.getByRole('group', { name: 'Buscar' })).getByRole('status').textContent;
     expect(status()).toBe('1 de 2 ocorrências');
     expect(linhaSelecionada()).toBe('s2');
     expect(document.activeElement).toBe(campo);
@@ -200,7 +200,9 @@ describe('EditorDegravacao', () => {
     const dialogo = screen.getByRole('dialog', { name: 'Atalhos de revisão' });
     const fechar = botao('Fechar ajuda');
     expect(document.activeElement).toBe(fechar);
-    expect(within(dialogo).getAllByRole('term').map((t) => t.textContent)).toHaveLength(11);
+    const termos = within(dialogo).getAllByRole('term').map((t) => t.textContent);
+    expect(termos).toHaveLength(20);
+    expect(termos).toEqual(expect.arrayContaining(['Alt+1 … Alt+9', 'Ctrl+H', 'Ctrl+Shift+I', 'F8 / Shift+F8', 'Ctrl+, / Ctrl+.']));
 
     teclar(fechar, 'z', { ctrlKey: true });
     teclar(fechar, 'Tab');
@@ -235,6 +237,7 @@ describe('EditorDegravacao', () => {
 
   it('renomear: nome vazio volta ao atual sem passo; Enter confirma; desfazer traz o nome de volta ao campo', () => {
     const { emitidos } = montar();
+    fireEvent.click(botao('Juíza 1 fala'));
     const campo = screen.getByRole('textbox', { name: 'Nome de Juíza' }) as HTMLInputElement;
     fireEvent.input(campo, { target: { value: '   ' } });
     fireEvent.blur(campo);
@@ -286,5 +289,186 @@ describe('EditorDegravacao', () => {
     fireEvent.input(caixa(1), { target: { value: 'Bom dia!' } });
     fireEvent.click(screen.getByRole('checkbox', { name: 'Fala 1 conferida' }));
     expect([desenhosDaLinha(4), desenhosDaLinha(8)]).toEqual(antes);
+  });
+});
+
+describe('EditorDegravacao: revisão em lote', () => {
+  const status = () => screen.getAllByRole('status').map((e) => e.textContent);
+  const falantesDasFalas = (d: Documento) => (d.segmentos ?? []).map((f) => f.falanteId);
+  const quatro = documento(
+    [
+      fala('s1', 'O doutor Sousa abriu.', { inicio: 0.5, fim: 4, conferido: true }),
+      fala('s2', 'Sousa, doutor Sousa.', { inicio: 4, fim: 8, falanteId: 'f2', conferido: true }),
+      fala('s3', 'Sousas presentes.', { inicio: 8, fim: 12, falanteId: 'f2' }),
+      fala('s4', 'Encerro.', { inicio: 12, fim: 14 }),
+    ],
+    { falantes: [{ id: 'f1', nome: 'Juíza' }, { id: 'f2', nome: 'Testemunha' }, { id: 'f3', nome: 'Perito' }] },
+  );
+
+  it('Shift+clique e Alt+Shift+↑/↓ marcam uma sequência; Alt+3 a dá ao terceiro falante num passo; Esc desmarca', () => {
+    const { emitidos } = montar(quatro);
+    act(() => caixa(1).focus());
+    fireEvent.click(botao('Ouvir Testemunha em [00:00:08]'), { shiftKey: true });
+    expect(HTMLMediaElement.prototype.play).not.toHaveBeenCalled();
+    expect(status()).toContain('3 falas selecionadas');
+    teclar(caixa(1), 'ArrowUp', { altKey: true, shiftKey: true });
+    expect(status()).toContain('2 falas selecionadas');
+
+    teclar(caixa(1), '3', { altKey: true, code: 'Digit3' });
+    expect(emitidos).toHaveLength(1);
+    expect(falantesDasFalas(emitidos[0]!)).toEqual(['f3', 'f3', 'f2', 'f1']);
+    expect(emitidos[0]!.segmentos!.map((f) => f.conferido)).toEqual([false, false, undefined, undefined]);
+    teclar(caixa(1), 'z', { ctrlKey: true });
+    expect(falantesDasFalas(emitidos.at(-1)!)).toEqual(['f1', 'f2', 'f2', 'f1']);
+
+    teclar(caixa(1), 'Escape');
+    expect(status().some((t) => t?.includes('selecionada'))).toBe(false);
+    // Sem sequência, Alt+dígito vale para a fala selecionada.
+    teclar(caixa(1), '2', { altKey: true, code: 'Digit2' });
+    expect(falantesDasFalas(emitidos.at(-1)!)).toEqual(['f2', 'f2', 'f2', 'f1']);
+  });
+
+  it('painel de falantes: contagem, novo falante, juntar, remover só sem falas e ir à próxima fala', () => {
+    const { emitidos } = montar(quatro);
+    expect(botao('Testemunha 2 falas')).toBeTruthy();
+    fireEvent.click(botao('Próxima fala de Testemunha'));
+    expect(document.activeElement).toBe(caixa(2));
+
+    fireEvent.click(botao('+ Novo falante'));
+    const nome = screen.getByRole('textbox', { name: 'Nome' });
+    fireEvent.input(nome, { target: { value: ' Advogada ' } });
+    fireEvent.click(botao('Adicionar'));
+    expect(emitidos.at(-1)!.falantes!.at(-1)).toMatchObject({ nome: 'Advogada' });
+
+    fireEvent.click(botao('Testemunha 2 falas'));
+    expect(botao('Remover falante').disabled).toBe(true);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Juntar com…' }), { target: { value: 'f1' } });
+    fireEvent.click(botao('Juntar'));
+    expect(falantesDasFalas(emitidos.at(-1)!)).toEqual(['f1', 'f1', 'f1', 'f1']);
+    expect(emitidos.at(-1)!.falantes!.map((f) => f.nome)).toEqual(['Juíza', 'Perito', 'Advogada']);
+    expect(botao('Juíza 4 falas')).toBeTruthy();
+
+    fireEvent.click(botao('Perito 0 falas'));
+    fireEvent.click(botao('Remover falante'));
+    expect(emitidos.at(-1)!.falantes!.map((f) => f.nome)).toEqual(['Juíza', 'Advogada']);
+    // Ctrl+Z vale também de dentro do painel.
+    teclar(botao('Juíza 4 falas'), 'z', { ctrlKey: true });
+    expect(emitidos.at(-1)!.falantes!.map((f) => f.nome)).toEqual(['Juíza', 'Perito', 'Advogada']);
+  });
+
+  it('Ctrl+H: opções contam as ocorrências; Substituir troca a atual e vai à seguinte; Substituir todas é um passo', () => {
+    const { emitidos } = montar(quatro);
+    fireEvent.input(screen.getByRole('searchbox', { name: 'Buscar no texto' }), { target: { value: 'sousa' } });
+    expect(status()).toContain('1 de 4 ocorrências');
+    teclar(caixa(1), 'h', { ctrlKey: true });
+    const substituto = screen.getByRole('textbox', { name: 'Substituir por' });
+    expect(document.activeElement).toBe(substituto);
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Palavras inteiras' }));
+    expect(status()).toContain('1 de 3 ocorrências');
+
+    fireEvent.input(substituto, { target: { value: 'Souza' } });
+    fireEvent.click(botao('Substituir'));
+    expect(emitidos.at(-1)!.segmentos!.map((f) => f.texto)).toEqual([
+      'O doutor Souza abriu.',
+      'Sousa, doutor Sousa.',
+      'Sousas presentes.',
+      'Encerro.',
+    ]);
+    expect(status()).toContain('1 de 2 ocorrências');
+    expect(linhaSelecionada()).toBe('s2');
+
+    fireEvent.click(botao('Substituir todas'));
+    expect(emitidos.at(-1)!.segmentos!.map((f) => [f.texto, f.conferido])).toEqual([
+      ['O doutor Souza abriu.', false],
+      ['Souza, doutor Souza.', false],
+      ['Sousas presentes.', undefined],
+      ['Encerro.', undefined],
+    ]);
+    expect(emitidos.at(-1)!.falantes).toBe(quatro.falantes);
+    teclar(substituto, 'z', { ctrlKey: true });
+    expect(emitidos.at(-1)!.segmentos![1]!.texto).toBe('Sousa, doutor Sousa.');
+  });
+
+  it('Ctrl+Shift+I insere [inaudível] no cursor, com espaço onde falta', () => {
+    const { emitidos } = montar(quatro);
+    const c = caixa(4);
+    act(() => c.focus());
+    c.setSelectionRange(7, 7);
+    teclar(c, 'I', { ctrlKey: true, shiftKey: true });
+    expect(emitidos.at(-1)!.segmentos![3]!.texto).toBe('Encerro [inaudível].');
+    expect(caixa(4).selectionStart).toBe(19);
+  });
+});
+
+describe('EditorDegravacao: palavras e audição', () => {
+  const p = (t: string, inicio: number, confianca?: number) => ({ t, inicio, fim: inicio + 0.5, ...(confianca === undefined ? {} : { confianca }) });
+  const comPalavras = documento([
+    fala('s1', 'bom dia', { inicio: 0, fim: 2, palavras: [p('bom', 0, 0.9), p('dia', 1, 0.3)] }),
+    fala('s2', 'sem tempos', { inicio: 2, fim: 4 }),
+    fala('s3', 'réu presente', { inicio: 4, fim: 6, palavras: [p('réu', 4.2, 0.1), p('presente', 5, 0.95)] }),
+  ]);
+
+  it('F8 e Shift+F8 vão às palavras incertas em ordem, selecionam a palavra e tocam 1 s antes', () => {
+    localStorage.clear();
+    montar(comPalavras);
+    expect(screen.getByText(/2 palavras incertas/)).toBeTruthy();
+    const audio = document.querySelector('audio')!;
+    act(() => caixa(1).focus());
+    caixa(1).setSelectionRange(0, 0);
+    teclar(caixa(1), 'F8');
+    expect(document.activeElement).toBe(caixa(1));
+    expect([caixa(1).selectionStart, caixa(1).selectionEnd]).toEqual([4, 7]);
+    expect(audio.currentTime).toBe(0);
+    teclar(caixa(1), 'F8');
+    expect(document.activeElement).toBe(caixa(3));
+    expect([caixa(3).selectionStart, caixa(3).selectionEnd]).toEqual([0, 3]);
+    expect(audio.currentTime).toBeCloseTo(3.2);
+    expect(HTMLMediaElement.prototype.play).toHaveBeenCalledTimes(2);
+    teclar(caixa(3), 'F8', { shiftKey: true });
+    expect(document.activeElement).toBe(caixa(1));
+
+    // Desligar a marcação tira a contagem; o limite muda quais contam.
+    fireEvent.input(screen.getByRole('spinbutton', { name: /Confiança abaixo de/ }), { target: { value: '0.2' } });
+    expect(screen.getByText(/1 palavra incerta/)).toBeTruthy();
+  });
+
+  it('Ctrl+clique numa palavra toca a partir dela; sem Ctrl, só põe o cursor', () => {
+    montar(comPalavras);
+    const audio = document.querySelector('audio')!;
+    caixa(3).setSelectionRange(6, 6);
+    fireEvent.click(caixa(3));
+    expect(HTMLMediaElement.prototype.play).not.toHaveBeenCalled();
+    fireEvent.click(caixa(3), { ctrlKey: true });
+    expect(audio.currentTime).toBe(5);
+    expect(HTMLMediaElement.prototype.play).toHaveBeenCalledTimes(1);
+  });
+
+  it('corrigir uma palavra mantém os tempos das outras e ela deixa de ser incerta', () => {
+    const { emitidos } = montar(comPalavras);
+    fireEvent.input(caixa(1), { target: { value: 'bom dias' } });
+    const palavras = emitidos.at(-1)!.segmentos![0]!.palavras!;
+    expect(palavras[0]).toEqual(p('bom', 0, 0.9));
+    expect(palavras[1]).toMatchObject({ t: 'dias' });
+    expect(palavras[1]).not.toHaveProperty('confianca');
+    expect(screen.getByText(/1 palavra incerta/)).toBeTruthy();
+  });
+});
+
+describe('EditorDegravacao: a palavra ouvida', () => {
+  it('só é marcada enquanto toca', () => {
+    const palavras = [
+      { t: 'bom', inicio: 0, fim: 0.5 },
+      { t: 'dia', inicio: 1, fim: 1.5 },
+    ];
+    montar(documento([fala('s1', 'bom dia', { inicio: 0, fim: 2, palavras })]));
+    const ouvida = () => document.querySelector('.palavra-ouvida')?.textContent ?? null;
+    expect(ouvida()).toBeNull();
+    const audio = document.querySelector('audio')!;
+    act(() => void audio.dispatchEvent(new Event('play')));
+    audio.currentTime = 1.2;
+    fireEvent.timeUpdate(audio);
+    expect(ouvida()).toBe('dia');
+    act(() => void audio.dispatchEvent(new Event('pause')));
+    expect(ouvida()).toBeNull();
   });
 });

@@ -1,19 +1,30 @@
 // Tela de conferência de um documento: player, busca, histórico, falantes e a lista de falas.
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Documento, Falante, Segmento } from '../comum/tipos';
-import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './acaoEdicao';
+import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './modelo/acaoEdicao';
 import { AjudaAtalhos } from './AjudaAtalhos';
-import { buscarOcorrencias, prepararBusca } from './busca';
-import { contarConferidas } from './conferidas';
+import { buscarOcorrencias, prepararBusca, type ResultadoBusca } from './busca/busca';
+import { OPCOES_PADRAO, type OpcoesBusca } from './busca/localizar';
+import { PainelSubstituir } from './busca/PainelSubstituir';
+import { contarFalasDesde, proximaFalaDe } from './falantes/contarFalas';
+import { SequenciaFalas, type Sequencia } from './lista/SequenciaFalas';
+import { PainelAudicao } from './audio/PainelAudicao';
+import { FaixaOndas, type LimiteFala } from './audio/FaixaOndas';
+import { carregarPicos, type EstadoPicos } from './audio/picos';
+import { SEM_GRAVACAO } from './audio/PlayerAudio';
+import { corFalante } from './falantes/cores';
+import { contarIncertas, palavraEm, proximaIncerta } from './audio/palavrasIncertas';
+import { gravarPreferencias, lerPreferencias, outraVelocidade, type PreferenciasAudicao } from './audio/preferenciasAudicao';
+import { contarConferidas } from './modelo/conferidas';
 import './editor.css';
-import { falaAtivaEm } from './falaAtiva';
-import { falaComFoco } from './focaveis';
-import { aplicarNoHistorico, novoHistorico } from './historico';
-import { igualEstrutural } from './igualdade';
-import { ListaFalas, type AlcaLista } from './ListaFalas';
-import { quandoOcioso } from './ocioso';
-import { PainelFalantes } from './PainelFalantes';
-import { PlayerAudio, type AlcaPlayer } from './PlayerAudio';
+import { falaAtivaEm } from './audio/falaAtiva';
+import { falaComFoco } from './lista/focaveis';
+import { aplicarNoHistorico, novoHistorico } from './modelo/historico';
+import { igualEstrutural } from './modelo/igualdade';
+import { ListaFalas, type AlcaLista } from './lista/ListaFalas';
+import { quandoOcioso } from './salvamento/ocioso';
+import { PainelFalantes } from './falantes/PainelFalantes';
+import { PlayerAudio, type AlcaPlayer } from './audio/PlayerAudio';
 import { comandoDoEditor, type ComandoEditor } from './teclas';
 import { formatarNumero } from './tempo';
 
@@ -28,6 +39,29 @@ interface Props {
 const SEM_FALAS: readonly Segmento[] = [];
 const SEM_FALANTES: readonly Falante[] = [];
 
+// A primeira ocorrência que começa em `posicao` ou depois, na fala `indice` ou numa seguinte; -1 se nenhuma.
+function ocorrenciaDepois(ocorrencias: ResultadoBusca, indice: number, posicao: number): number {
+  let baixo = 0;
+  let alto = ocorrencias.total;
+  while (baixo < alto) {
+    const meio = (baixo + alto) >> 1;
+    const o = ocorrencias.ocorrencia(meio)!;
+    if (o.indice < indice || (o.indice === indice && o.inicio < posicao)) baixo = meio + 1;
+    else alto = meio;
+  }
+  return baixo < ocorrencias.total ? baixo : -1;
+}
+
+function mesmosLimites(a: readonly Segmento[], b: readonly Segmento[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i]!;
+    const y = b[i]!;
+    if (x !== y && (x.inicio !== y.inicio || x.fim !== y.fim || x.falanteId !== y.falanteId)) return false;
+  }
+  return true;
+}
+
 function carimbar(acao: AcaoEdicao): AcaoEdicao {
   if (acao.tipo === 'desfazer' || acao.tipo === 'refazer') return acao;
   return { ...acao, atualizadoEm: new Date().toISOString() };
@@ -41,11 +75,24 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const [ajudaAberta, setAjudaAberta] = useState(false);
   const [busca, setBusca] = useState('');
   const [ocorrenciaAtual, setOcorrenciaAtual] = useState(0);
+  const [opcoesBusca, setOpcoesBusca] = useState<OpcoesBusca>(OPCOES_PADRAO);
+  const [substituirAberto, setSubstituirAberto] = useState(false);
+  const [pedidoFocoSubstituir, setPedidoFocoSubstituir] = useState(0);
+  const [sequencia, setSequencia] = useState<Sequencia | null>(null);
+  const [preferencias, setPreferencias] = useState<PreferenciasAudicao>(lerPreferencias);
+  // A fala que se repete enquanto toca (ligada com Ctrl+Shift+L ou no painel de audição).
+  const [repetirId, setRepetirId] = useState<string | null>(null);
+  const [picos, setPicos] = useState<EstadoPicos>({ tipo: 'carregando' });
+  const [tocando, setTocando] = useState(false);
+  const [zoomOndas, setZoomOndas] = useState(30);
+  const repetirRef = useRef(repetirId);
+  repetirRef.current = repetirId;
   const idBuscar = useId();
 
   // Espelhos para que despachar e os comandos tenham identidade estável e leiam o valor atual.
   const historicoRef = useRef(historico);
   const selecionadaRef = useRef(selecionadaId);
+  const sequenciaRef = useRef(sequencia);
   const onAlterarRef = useRef(onAlterar);
   onAlterarRef.current = onAlterar;
   const abrindoRef = useRef(abrindo);
@@ -67,6 +114,17 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     setSelecionadaId(id);
   }, []);
 
+  const definirSequencia = useCallback((nova: Sequencia | null) => {
+    sequenciaRef.current = nova;
+    setSequencia(nova);
+  }, []);
+  const limparSequencia = useCallback(() => definirSequencia(null), [definirSequencia]);
+  // Shift+clique: da fala selecionada (ou do começo da sequência atual) até a clicada.
+  const estenderAte = useCallback(
+    (id: string) => definirSequencia({ ancora: sequenciaRef.current?.ancora ?? selecionadaRef.current, extremo: id }),
+    [definirSequencia],
+  );
+
   const guardarHistorico = (h: HistoricoEdicao) => {
     historicoRef.current = h;
     setHistorico(h);
@@ -78,10 +136,11 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     entradaAnterior.current = documento;
     if (igualEstrutural(documento, ultimoEmitido.current)) return;
     guardarHistorico(novoHistorico(documento));
+    definirSequencia(null);
     selecionar(documento.segmentos?.[0]?.id ?? '');
     setOcorrenciaAtual(0);
     listaRef.current?.irPara(0);
-  }, [documento, selecionar]);
+  }, [documento, selecionar, definirSequencia]);
 
   const despachar = useCallback(
     (acao: AcaoEdicao) => {
@@ -117,6 +176,42 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     listaRef.current?.irPara(pendente, 'texto');
   }, [falas]);
 
+  const mudarPreferencias = useCallback((mudanca: Partial<PreferenciasAudicao>) => {
+    setPreferencias((atual) => {
+      const nova = { ...atual, ...mudanca };
+      gravarPreferencias(nova);
+      return nova;
+    });
+  }, []);
+  const mudarVelocidade = useCallback((velocidade: number) => mudarPreferencias({ velocidade }), [mudarPreferencias]);
+
+  // Com a repetição ligada, passar do fim da fala volta ao começo dela.
+  const aoPosicao = useCallback((segundos: number) => {
+    setPosicao(segundos);
+    const id = repetirRef.current;
+    if (id === null) return;
+    const fala = (historicoRef.current.presente.segmentos ?? SEM_FALAS).find((f) => f.id === id);
+    if (fala && segundos >= fala.fim) playerRef.current?.irPara(fala.inicio, true);
+  }, []);
+
+  const alternarRepeticao = useCallback(() => {
+    setRepetirId((atual) => (atual === null ? selecionadaRef.current || null : null));
+  }, []);
+
+  // Os picos da gravação, pedidos uma vez por fonte; sem gravação, a faixa diz o motivo, como o player.
+  useEffect(() => {
+    if (!fonteAudio) {
+      setPicos(abrindo ? { tipo: 'carregando' } : { tipo: 'indisponivel', motivo: SEM_GRAVACAO });
+      return;
+    }
+    const cancelar = new AbortController();
+    setPicos({ tipo: 'carregando' });
+    carregarPicos(fonteAudio, cancelar.signal).then(setPicos, () => {});
+    return () => cancelar.abort();
+  }, [fonteAudio, abrindo]);
+
+  const buscarNaFaixa = useCallback((segundos: number) => playerRef.current?.irPara(segundos, false), []);
+
   const tocarEm = useCallback((segundos: number) => playerRef.current?.irPara(segundos, true), []);
 
   // A primeira tecla na busca converteria todas as falas para caixa-baixa: isso fica para um momento ocioso,
@@ -128,15 +223,48 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   }, [idDocumento, abrindo]);
 
   const indiceAtivo = useMemo(() => falaAtivaEm(falas, posicao), [falas, posicao]);
-  const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca), [falas, busca]);
+  const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca, opcoesBusca), [falas, busca, opcoesBusca]);
+  const ultimaContagem = useRef<{ falas: readonly Segmento[]; contagem: Map<string, number> } | null>(null);
+  const contagens = useMemo(() => {
+    const contagem = contarFalasDesde(falas, ultimaContagem.current);
+    ultimaContagem.current = { falas, contagem };
+    return contagem;
+  }, [falas]);
+  const posicoesSequencia = useMemo((): readonly [number, number] | null => {
+    if (!sequencia) return null;
+    const a = falas.findIndex((f) => f.id === sequencia.ancora);
+    const b = falas.findIndex((f) => f.id === sequencia.extremo);
+    return a < 0 || b < 0 ? null : [Math.min(a, b), Math.max(a, b)];
+  }, [falas, sequencia]);
   const conferidas = useMemo(() => contarConferidas(falas), [falas]);
+  // Uma tecla não muda tempos nem falantes: a faixa recebe a mesma lista de limites e não redesenha.
+  const ultimosLimites = useRef<{ falas: readonly Segmento[]; falantes: readonly Falante[]; limites: LimiteFala[] } | null>(null);
+  const limites = useMemo((): LimiteFala[] => {
+    const antes = ultimosLimites.current;
+    if (antes && antes.falantes === falantes && mesmosLimites(antes.falas, falas)) {
+      ultimosLimites.current = { ...antes, falas };
+      return antes.limites;
+    }
+    const posicoes = new Map(falantes.map((f, i) => [f.id, i]));
+    const novos = falas.map((f) => ({ inicio: f.inicio, fim: f.fim, cor: corFalante(posicoes.get(f.falanteId) ?? -1) }));
+    ultimosLimites.current = { falas, falantes, limites: novos };
+    return novos;
+  }, [falas, falantes]);
+  const limiar = preferencias.marcarIncertas ? preferencias.limiarIncerteza : -1;
+  const incertas = useMemo(() => (limiar < 0 ? 0 : contarIncertas(falas, limiar)), [falas, limiar]);
+  const palavrasAtivas = falas[indiceAtivo]?.palavras;
+  // Parado, nenhuma palavra é "a ouvida": o realce só acompanha a reprodução.
+  const palavraOuvida = useMemo(
+    () => (tocando && palavrasAtivas ? palavraEm(palavrasAtivas, posicao) : -1),
+    [tocando, palavrasAtivas, posicao],
+  );
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
 
   const mudarBusca = (texto: string) => {
     setBusca(texto);
     setOcorrenciaAtual(0);
-    const primeira = buscarOcorrencias(falas, texto).ocorrencia(0);
+    const primeira = buscarOcorrencias(falas, texto, opcoesBusca).ocorrencia(0);
     if (!primeira) return;
     selecionar(falas[primeira.indice]?.id ?? '');
     listaRef.current?.irPara(primeira.indice);
@@ -151,6 +279,83 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     setOcorrenciaAtual(nova);
     selecionar(falas[ocorrencia.indice]?.id ?? '');
     listaRef.current?.irPara(ocorrencia.indice, 'texto', [ocorrencia.inicio, ocorrencia.fim]);
+  };
+
+  const mudarOpcoesBusca = (opcoes: OpcoesBusca) => {
+    setOpcoesBusca(opcoes);
+    setOcorrenciaAtual(0);
+  };
+
+  const fecharSubstituir = () => {
+    setSubstituirAberto(false);
+    mudarOpcoesBusca(OPCOES_PADRAO);
+    buscaRef.current?.focus();
+  };
+
+  // Substitui a ocorrência atual e vai à seguinte, depois do texto posto (ele pode conter a busca).
+  const substituirAtual = (substituto: string) => {
+    const atual = ocorrencias.ocorrencia(mostrada);
+    const fala = falas[atual?.indice ?? -1];
+    if (!atual || !fala) return;
+    despachar({ tipo: 'substituir', busca, substituto, opcoes: opcoesBusca, alvo: { segmentoId: fala.id, inicio: atual.inicio } });
+    const depois = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const novas = buscarOcorrencias(depois, busca, opcoesBusca);
+    if (novas.total === 0) return setOcorrenciaAtual(0);
+    const k = Math.max(0, ocorrenciaDepois(novas, atual.indice, atual.inicio + substituto.length));
+    const seguinte = novas.ocorrencia(k)!;
+    setOcorrenciaAtual(k);
+    selecionar(depois[seguinte.indice]?.id ?? '');
+    listaRef.current?.irPara(seguinte.indice);
+  };
+
+  const substituirTodas = (substituto: string) => {
+    despachar({ tipo: 'substituir', busca, substituto, opcoes: opcoesBusca });
+    setOcorrenciaAtual(0);
+  };
+
+  const estenderSequencia = (passo: number) => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const atual = sequenciaRef.current ?? { ancora: selecionadaRef.current, extremo: selecionadaRef.current };
+    const extremo = lista.findIndex((f) => f.id === atual.extremo);
+    if (extremo < 0) return;
+    const novo = Math.min(Math.max(extremo + passo, 0), lista.length - 1);
+    definirSequencia({ ancora: atual.ancora, extremo: lista[novo]!.id });
+    listaRef.current?.irPara(novo);
+  };
+
+  // Alt+1…9 e o menu da sequência: a sequência marcada ou, sem ela, a fala selecionada.
+  const atribuirA = (falanteId: string) => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const ids = posicoesSequencia
+      ? lista.slice(posicoesSequencia[0], posicoesSequencia[1] + 1).map((f) => f.id)
+      : [selecionadaRef.current];
+    despachar({ tipo: 'atribuirFalante', segmentoIds: ids, falanteId });
+  };
+
+  const irParaProximaDe = useCallback(
+    (falanteId: string) => {
+      const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+      const i = proximaFalaDe(lista, falanteId, lista.findIndex((f) => f.id === selecionadaRef.current));
+      if (i < 0) return;
+      selecionar(lista[i]!.id);
+      listaRef.current?.irPara(i, 'texto');
+    },
+    [selecionar],
+  );
+
+  // F8 / Shift+F8: seleciona a palavra incerta na caixa da fala e toca a partir de 1 s antes dela.
+  const irParaIncerta = (passo: 1 | -1) => {
+    const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    const ativo = document.activeElement;
+    const linha = ativo instanceof HTMLTextAreaElement ? ativo.closest('[data-fala-id]') : null;
+    const naCaixa = linha?.getAttribute('data-fala-id') === selecionadaRef.current;
+    const cursor = naCaixa ? (ativo as HTMLTextAreaElement).selectionStart : passo === 1 ? -1 : Number.POSITIVE_INFINITY;
+    const atual = Math.max(0, lista.findIndex((f) => f.id === selecionadaRef.current));
+    const alvo = proximaIncerta(lista, atual, cursor, passo, preferencias.limiarIncerteza);
+    if (!alvo) return;
+    selecionar(lista[alvo.falaIndice]!.id);
+    listaRef.current?.irPara(alvo.falaIndice, 'texto', [alvo.palavra.inicio, alvo.palavra.fim]);
+    playerRef.current?.irPara(Math.max(0, alvo.palavra.palavra.inicio - 1), true);
   };
 
   const moverSelecao = (passo: number) => {
@@ -180,6 +385,21 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         return playerRef.current?.deslocar(comando.segundos);
       case 'mover':
         return moverSelecao(comando.passo);
+      case 'estender':
+        return estenderSequencia(comando.passo);
+      case 'atribuir': {
+        const falante = falantes[comando.posicao - 1];
+        return falante && atribuirA(falante.id);
+      }
+      case 'incerta':
+        return irParaIncerta(comando.passo);
+      case 'velocidade':
+        return mudarVelocidade(outraVelocidade(preferencias.velocidade, comando.passo));
+      case 'repetir':
+        return alternarRepeticao();
+      case 'substituir':
+        setSubstituirAberto(true);
+        return setPedidoFocoSubstituir((n) => n + 1);
       case 'conferirEContinuar':
         if (selecionadaRef.current) despachar({ tipo: 'conferir', segmentoId: selecionadaRef.current, conferido: true });
         return moverSelecao(1);
@@ -196,6 +416,10 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
 
   const aoTeclar = (e: KeyboardEvent<HTMLElement>) => {
     if (e.nativeEvent.isComposing || ajudaAberta) return;
+    if (e.key === 'Escape' && sequenciaRef.current) {
+      e.preventDefault();
+      return limparSequencia();
+    }
     const comando = comandoDoEditor(e);
     if (!comando) return;
     e.preventDefault();
@@ -256,8 +480,12 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         ref={playerRef}
         fonte={fonteAudio}
         duracaoDocumento={doc.midia.duracaoS}
-        onPosicao={setPosicao}
+        onPosicao={aoPosicao}
         aguardando={abrindo}
+        velocidade={preferencias.velocidade}
+        aoMudarVelocidade={mudarVelocidade}
+        voltarAoRetomarS={preferencias.voltarAoRetomarS}
+        aoMudarTocando={setTocando}
       />
 
       <div className="editor-ferramentas">
@@ -296,6 +524,17 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
             {statusBusca}
           </span>
         </div>
+        {substituirAberto && (
+          <PainelSubstituir
+            opcoes={opcoesBusca}
+            definirOpcoes={mudarOpcoesBusca}
+            temOcorrencias={ocorrencias.total > 0 && !abrindo}
+            substituir={substituirAtual}
+            substituirTodas={substituirTodas}
+            aoFechar={fecharSubstituir}
+            pedidoFoco={pedidoFocoSubstituir}
+          />
+        )}
         <div className="editor-historico">
           <button
             type="button"
@@ -318,7 +557,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         </div>
       </div>
 
-      <PainelFalantes falantes={falantes} despachar={despachar} />
+      <PainelFalantes falantes={falantes} contagens={contagens} despachar={despachar} irParaProximaDe={irParaProximaDe} />
 
       <div className="editor-lista-cabecalho">
         <h3>Falas</h3>
@@ -326,7 +565,33 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
           <input type="checkbox" checked={acompanhar} onChange={(e) => setAcompanhar(e.currentTarget.checked)} />
           {' Acompanhar áudio'}
         </label>
+        <PainelAudicao
+          preferencias={preferencias}
+          mudar={mudarPreferencias}
+          incertas={incertas}
+          repetindo={repetirId !== null}
+          alternarRepeticao={alternarRepeticao}
+        />
+
+        {posicoesSequencia && (
+          <SequenciaFalas
+            quantas={posicoesSequencia[1] - posicoesSequencia[0] + 1}
+            falantes={falantes}
+            atribuir={atribuirA}
+            limpar={limparSequencia}
+          />
+        )}
       </div>
+
+      <FaixaOndas
+        picos={picos}
+        tempoAtual={posicao}
+        duracao={doc.midia.duracaoS}
+        limites={limites}
+        zoom={zoomOndas}
+        aoBuscar={buscarNaFaixa}
+        aoZoom={setZoomOndas}
+      />
 
       <ListaFalas
         ref={listaRef}
@@ -336,10 +601,16 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         selecionadaId={selecionadaId}
         acompanhar={acompanhar}
         busca={busca}
+        opcoesBusca={opcoesBusca}
+        sequencia={posicoesSequencia}
+        limiarIncerteza={limiar}
+        palavraOuvida={palavraOuvida}
         somenteLeitura={abrindo}
         despachar={despachar}
         selecionar={selecionar}
         tocarEm={tocarEm}
+        estenderAte={estenderAte}
+        limparSequencia={limparSequencia}
       />
 
       <footer className="editor-rodape">

@@ -6,7 +6,7 @@ import { exportarNoNavegador } from '../export/exportar';
 import type { Ponte, ResultadoPonte } from '../frame/ponte';
 import { criarPonteFalsa } from '../frame/ponteFalsa';
 import { descarregarTudo } from '../frame/salvamento';
-import { documento, fala } from './documentoDeTeste';
+import { documento, fala } from './modelo/documentoDeTeste';
 import { PainelDocumento } from './PainelDocumento';
 
 vi.mock('../export/exportar', () => ({ exportarNoNavegador: vi.fn() }));

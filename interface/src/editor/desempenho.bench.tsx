@@ -3,13 +3,13 @@
 // Os números da tela vêm do jsdom com o React de desenvolvimento: são um teto, bem acima do navegador.
 import { fireEvent, render, screen } from '@testing-library/react';
 import { bench, describe } from 'vitest';
-import type { AcaoEdicao } from './acaoEdicao';
-import { buscarOcorrencias } from './busca';
-import { documentoLongo } from './documentoDeTeste';
+import type { AcaoEdicao } from './modelo/acaoEdicao';
+import { buscarOcorrencias } from './busca/busca';
+import { documentoLongo } from './modelo/documentoDeTeste';
 import { EditorDegravacao } from './EditorDegravacao';
-import { falaAtivaEm } from './falaAtiva';
-import { aplicarNoHistorico, novoHistorico } from './historico';
-import { IndiceAlturas } from './indiceAlturas';
+import { falaAtivaEm } from './audio/falaAtiva';
+import { aplicarNoHistorico, novoHistorico } from './modelo/historico';
+import { IndiceAlturas } from './lista/indiceAlturas';
 
 const QUANTIDADE = 20_000;
 const doc = documentoLongo(QUANTIDADE);
@@ -71,6 +71,37 @@ describe(`busca em ${QUANTIDADE} falas`, () => {
   bench('mesma busca depois de uma tecla (só a fala editada é refeita)', () => {
     const editado = aplicarNoHistorico(cheio, tecla()).presente.segmentos ?? [];
     buscarOcorrencias(editado, 'audiência');
+  });
+});
+
+describe(`ações em lote em ${QUANTIDADE} falas`, () => {
+  // Dois falantes com 5.000 falas cada: os 20.000 do documento longo alternam f2, f1, f1.
+  const doisMil = falas.slice(5_000, 7_000).map((f) => f.id);
+  bench('dar uma sequência de 2.000 falas a um falante', () => {
+    aplicarNoHistorico(cheio, { tipo: 'atribuirFalante', segmentoIds: doisMil, falanteId: contador++ % 2 ? 'f1' : 'f2' });
+  });
+  bench('juntar um falante em outro (todas as falas de f2)', () => {
+    aplicarNoHistorico(cheio, { tipo: 'juntarFalantes', origemId: 'f2', destinoId: 'f1' });
+  });
+  // As 3.000 primeiras falas dizem "poucas" no lugar de "algumas": a palavra aparece 3.000 vezes.
+  const comPoucas = novoHistorico({
+    ...doc,
+    segmentos: falas.map((f, i) =>
+      i < 3_000
+        ? { ...f, texto: f.texto.replace('algumas', 'poucas'), palavras: f.palavras?.map((w) => (w.t === 'algumas' ? { ...w, t: 'poucas' } : w)) }
+        : f,
+    ),
+  });
+  bench('substituir todas de uma palavra achada 3.000 vezes (com realinhamento)', () => {
+    aplicarNoHistorico(comPoucas, {
+      tipo: 'substituir',
+      busca: 'poucas',
+      substituto: `várias${contador++ % 2}`,
+      opcoes: { diferenciarMaiusculas: false, palavrasInteiras: true },
+    });
+  });
+  bench('contar as ocorrências com palavras inteiras (uma tecla no localizar)', () => {
+    buscarOcorrencias(falas, contador++ % 2 ? 'audiência' : 'audiênci', { diferenciarMaiusculas: false, palavrasInteiras: true });
   });
 });
 

@@ -1,6 +1,6 @@
 // Prévia do documento: cabeçalho e primeiras falas completas a partir de qualquer começo da resposta.
 import { describe, expect, it } from 'vitest';
-import { documento, fala } from '../editor/documentoDeTeste';
+import { documento, fala } from '../editor/modelo/documentoDeTeste';
 import { previaDoInicio } from './previaDocumento';
 
 const falas = [

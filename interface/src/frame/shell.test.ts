@@ -1,7 +1,7 @@
 // Runtime do shell (/_shell.js) sob o cliente da ponte: transporte das chamadas, eventos e alvo de soltura.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import codigoShell from '../../../shell/recursos/shell.js?raw';
-import { documento, fala } from '../editor/documentoDeTeste';
+import { documento, fala } from '../editor/modelo/documentoDeTeste';
 import { FALHA_GENERICA, instalarPonte, type Ponte } from './ponte';
 
 class FonteFalsa {

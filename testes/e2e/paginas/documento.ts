@@ -14,8 +14,9 @@ export class TelaDocumento extends Moldura {
     return this.pagina.getByRole('region', { name: 'Editor de degravação' });
   }
 
+  // As falas da lista (as fichas dos falantes também são itens de lista, noutra lista).
   get falas(): Locator {
-    return this.editor.getByRole('listitem');
+    return this.editor.getByRole('list', { name: 'Falas da degravação' }).getByRole('listitem');
   }
 
   get status(): Locator {
@@ -95,5 +96,33 @@ export class TelaDocumento extends Moldura {
   // O botão de tempo da fala: leva o player ao início dela e toca.
   async ouvirFala(numero: number): Promise<void> {
     await this.falas.nth(numero - 1).getByRole('button', { name: /^Ouvir / }).click();
+  }
+
+  // Shift+clique no tempo de uma fala: marca a sequência da fala selecionada até ela.
+  async marcarSequenciaAte(numero: number): Promise<void> {
+    await this.falas.nth(numero - 1).getByRole('button', { name: /^Ouvir / }).click({ modifiers: ['Shift'] });
+  }
+
+  get statusSequencia(): Locator {
+    return this.editor.getByRole('group', { name: 'Sequência de falas' }).getByRole('status');
+  }
+
+  // Abre o menu de um falante pela ficha dele (o nome falado começa pelo nome do falante).
+  async abrirFalante(nome: string): Promise<void> {
+    await this.editor.getByRole('button', { name: new RegExp(`^${nome} \\d+ falas?$`) }).click();
+  }
+
+  async juntarFalante(nome: string, com: string): Promise<void> {
+    await this.abrirFalante(nome);
+    await this.editor.getByRole('combobox', { name: 'Juntar com…' }).selectOption({ label: com });
+    await this.editor.getByRole('button', { name: 'Juntar', exact: true }).click();
+  }
+
+  // Busca o trecho, abre o substituir (Ctrl+H) e substitui todas as ocorrências.
+  async substituirTodas(busca: string, substituto: string): Promise<void> {
+    await this.editor.getByRole('searchbox', { name: 'Buscar no texto' }).fill(busca);
+    await this.pagina.keyboard.press('Control+h');
+    await this.editor.getByRole('textbox', { name: 'Substituir por' }).fill(substituto);
+    await this.editor.getByRole('button', { name: 'Substituir todas' }).click();
   }
 }

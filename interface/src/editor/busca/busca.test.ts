@@ -1,0 +1,71 @@
+// Busca: caixa-baixa pt-BR, ocorrências sem sobreposição, realce e reaproveitamento entre edições.
+import { describe, expect, it, vi } from 'vitest';
+import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados, type ResultadoBusca } from './busca';
+import { fala } from '../modelo/documentoDeTeste';
+
+describe('ocorrenciasNoTexto', () => {
+  it.each([
+    ['vazia não acha nada', 'abc', '', []],
+    ['duas na mesma fala', 'o réu e o Réu', 'réu', [2, 10]],
+    ['sem sobreposição', 'aaa', 'aa', [0]],
+    ['maiúsculas e minúsculas', 'AÇÃO ação', 'Ação', [0, 5]],
+    ['acento importa', 'ação acao', 'acao', [5]],
+    ['espaços não são aparados', 'a  b', ' ', [1, 2]],
+  ])('%s', (_nome, texto, busca, inicios) => {
+    expect(ocorrenciasNoTexto(texto, busca)).toEqual(inicios);
+  });
+});
+
+describe('buscarOcorrencias', () => {
+  const todas = (r: ResultadoBusca) => Array.from({ length: r.total }, (_, k) => r.ocorrencia(k));
+
+  it('percorre as falas em ordem e refaz só a fala editada', () => {
+    const falas = [fala('a', 'Dia bom'), fala('b', 'sem nada'), fala('c', 'bom dia, bom')];
+    const bom = buscarOcorrencias(falas, 'BOM');
+    expect(todas(bom)).toEqual([
+      { indice: 0, inicio: 4, fim: 7 },
+      { indice: 2, inicio: 0, fim: 3 },
+      { indice: 2, inicio: 9, fim: 12 },
+    ]);
+    expect([bom.ocorrencia(-1), bom.ocorrencia(3)]).toEqual([undefined, undefined]);
+    const editadas = [falas[0]!, { ...falas[1]!, texto: 'bom' }, falas[2]!];
+    expect(todas(buscarOcorrencias(editadas, 'BOM')).map((o) => o?.indice)).toEqual([0, 1, 2, 2]);
+    expect(todas(buscarOcorrencias(editadas, 'dia')).map((o) => o?.indice)).toEqual([0, 2]);
+  });
+
+  it('ao estender, apagar ou trocar a busca dá o mesmo que uma busca nova', () => {
+    const falas = [fala('a', 'Réu e ré'), fala('b', 'rede'), fala('c', 'o réu'), fala('d', 'RÉU réu réu')];
+    const sequencia = ['r', 'ré', 'réu', 'ré', 'e', 'é', 'réu ', 'RÉU', 'réu r'];
+    for (const busca of sequencia) {
+      const digitada = todas(buscarOcorrencias(falas, busca));
+      const nova = todas(buscarOcorrencias([...falas], busca));
+      expect(digitada, busca).toEqual(nova);
+    }
+    expect(buscarOcorrencias(falas, 'réu').total).toBe(5);
+    expect(buscarOcorrencias(falas, '').total).toBe(0);
+  });
+
+  it('converte cada fala para caixa-baixa uma vez só, qualquer que seja a busca digitada', () => {
+    const falas = Array.from({ length: 50 }, (_, i) => fala(`s${i}`, `Fala ${i} do Réu`));
+    const espiao = vi.spyOn(String.prototype, 'toLowerCase');
+    try {
+      for (const busca of ['r', 'ré', 'réu', 'ré', 'réu']) buscarOcorrencias(falas, busca);
+      buscarOcorrencias(falas, 'réu');
+      // 50 falas na primeira tecla, e depois só o texto procurado de cada tecla nova.
+      expect(espiao).toHaveBeenCalledTimes(50 + 5);
+    } finally {
+      espiao.mockRestore();
+    }
+    expect(buscarOcorrencias(falas, 'RÉU').total).toBe(50);
+  });
+});
+
+describe('trechosMarcados', () => {
+  it.each([
+    ['sem busca', 'Olá', '', [['Olá', false]]],
+    ['no meio e no fim', 'um Dois dois', 'dois', [['um ', false], ['Dois', true], [' ', false], ['dois', true]]],
+    ['texto vazio', '', 'x', [['', false]]],
+  ])('%s', (_nome, texto, busca, esperado) => {
+    expect(trechosMarcados(texto, busca).map((t) => [t.texto, t.marcado])).toEqual(esperado);
+  });
+});

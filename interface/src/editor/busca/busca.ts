@@ -1,0 +1,170 @@
+// Busca no texto das falas: caixa-baixa com as regras do português do Brasil, sem sobreposição.
+import type { Segmento } from '../../comum/tipos';
+import { localizar, minusculas, OPCOES_PADRAO, opcoesPadrao, type OpcoesBusca } from './localizar';
+
+export interface Ocorrencia {
+  indice: number;
+  inicio: number;
+  fim: number;
+}
+
+function inicios(palheiro: string, agulha: string): number[] {
+  const achados: number[] = [];
+  for (let i = palheiro.indexOf(agulha); i !== -1; i = palheiro.indexOf(agulha, i + agulha.length)) achados.push(i);
+  return achados;
+}
+
+function contar(palheiro: string, agulha: string): number {
+  let n = 0;
+  for (let i = palheiro.indexOf(agulha); i !== -1; i = palheiro.indexOf(agulha, i + agulha.length)) n++;
+  return n;
+}
+
+// Inícios das ocorrências em `texto`; a próxima procura começa onde a anterior terminou.
+export function ocorrenciasNoTexto(texto: string, busca: string): number[] {
+  return localizar(texto, busca, OPCOES_PADRAO);
+}
+
+// As falas intactas são os mesmos objetos entre edições: a caixa-baixa de cada uma é calculada uma
+// vez só, e cada tecla na busca só percorre os textos já convertidos.
+const caixaBaixa = new WeakMap<Segmento, string>();
+
+export function textoMinusculo(fala: Segmento): string {
+  let texto = caixaBaixa.get(fala);
+  if (texto === undefined) {
+    texto = minusculas(fala.texto);
+    caixaBaixa.set(fala, texto);
+  }
+  return texto;
+}
+
+// Os textos em caixa-baixa da lista de falas atual, na ordem dela: cada tecla na busca percorre um
+// vetor de textos, sem consultar o mapa fala a fala.
+let textos: { falas: readonly Segmento[]; minusculos: string[] } | null = null;
+
+function textosMinusculos(falas: readonly Segmento[]): string[] {
+  if (textos?.falas !== falas) textos = { falas, minusculos: falas.map(textoMinusculo) };
+  return textos.minusculos;
+}
+
+/** Prepara os textos em caixa-baixa de `falas` antes da primeira tecla na busca. */
+export function prepararBusca(falas: readonly Segmento[]): void {
+  textosMinusculos(falas);
+}
+
+/** As ocorrências de uma busca, em ordem de fala e de posição, sem um objeto por ocorrência. */
+export interface ResultadoBusca {
+  readonly total: number;
+  /** A k-ésima ocorrência (0 ≤ k < total). */
+  ocorrencia(k: number): Ocorrencia | undefined;
+}
+
+const NENHUMA: ResultadoBusca = { total: 0, ocorrencia: () => undefined };
+
+interface Calculo {
+  falas: readonly Segmento[];
+  busca: string;
+  opcoes: OpcoesBusca;
+  agulha: string;
+  // Índices das falas com alguma ocorrência e, para cada uma, o total acumulado até ela inclusive.
+  comOcorrencia: Int32Array;
+  acumulado: Int32Array;
+  resultado: ResultadoBusca;
+}
+
+// Sem opções, a contagem simples sobre a caixa-baixa; com elas, a regra inteira de localizar.
+function iniciosCom(fala: Segmento, palheiro: string, busca: string, agulha: string, opcoes: OpcoesBusca): number[] {
+  return opcoesPadrao(opcoes) ? inicios(palheiro, agulha) : localizar(fala.texto, busca, opcoes, palheiro);
+}
+
+function resultadoDe(
+  falas: readonly Segmento[],
+  busca: string,
+  agulha: string,
+  opcoes: OpcoesBusca,
+  comOcorrencia: Int32Array,
+  acumulado: Int32Array,
+): ResultadoBusca {
+  const total = acumulado.length === 0 ? 0 : acumulado[acumulado.length - 1]!;
+  return {
+    total,
+    ocorrencia(k) {
+      if (!(k >= 0 && k < total)) return undefined;
+      // A primeira fala cujo acumulado passa de k.
+      let baixo = 0;
+      let alto = acumulado.length - 1;
+      while (baixo < alto) {
+        const meio = (baixo + alto) >> 1;
+        if (acumulado[meio]! > k) alto = meio;
+        else baixo = meio + 1;
+      }
+      const indice = comOcorrencia[baixo]!;
+      const antes = baixo === 0 ? 0 : acumulado[baixo - 1]!;
+      const fala = falas[indice]!;
+      const inicio = iniciosCom(fala, textoMinusculo(fala), busca, agulha, opcoes)[k - antes]!;
+      return { indice, inicio, fim: inicio + busca.length };
+    },
+  };
+}
+
+// A tela pede as ocorrências mais de uma vez por mudança (a lista e o salto para a primeira): a
+// última resposta fica guardada. Quem digita estende a busca anterior: só as falas que tinham a
+// busca anterior podem ter a nova.
+let ultimo: Calculo | null = null;
+
+function mesmasOpcoes(a: OpcoesBusca, b: OpcoesBusca): boolean {
+  return a.diferenciarMaiusculas === b.diferenciarMaiusculas && a.palavrasInteiras === b.palavrasInteiras;
+}
+
+export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opcoes: OpcoesBusca = OPCOES_PADRAO): ResultadoBusca {
+  if (busca === '') return NENHUMA;
+  if (ultimo && ultimo.falas === falas && ultimo.busca === busca && mesmasOpcoes(ultimo.opcoes, opcoes)) return ultimo.resultado;
+  const agulha = minusculas(busca);
+  const simples = opcoesPadrao(opcoes);
+  // Só a busca simples estreita: com palavras inteiras, "sous" não acha a fala que tem "sousa".
+  const estreitar = simples && ultimo !== null && ultimo.falas === falas && opcoesPadrao(ultimo.opcoes) && agulha.startsWith(ultimo.agulha);
+  const candidatas = estreitar ? ultimo!.comOcorrencia : null;
+  const minusculos = textosMinusculos(falas);
+  const quantas = candidatas ? candidatas.length : falas.length;
+  const comOcorrencia = new Int32Array(quantas);
+  const acumulado = new Int32Array(quantas);
+  let achadas = 0;
+  let total = 0;
+  for (let k = 0; k < quantas; k++) {
+    const indice = candidatas ? candidatas[k]! : k;
+    const palheiro = minusculos[indice]!;
+    // A caixa-baixa que contém a agulha é condição necessária também com as opções.
+    if (!palheiro.includes(agulha)) continue;
+    const achadasNaFala = simples ? contar(palheiro, agulha) : localizar(falas[indice]!.texto, busca, opcoes, palheiro).length;
+    if (achadasNaFala === 0) continue;
+    total += achadasNaFala;
+    comOcorrencia[achadas] = indice;
+    acumulado[achadas] = total;
+    achadas++;
+  }
+  const falasAchadas = comOcorrencia.subarray(0, achadas);
+  const acumulados = acumulado.subarray(0, achadas);
+  const resultado = resultadoDe(falas, busca, agulha, opcoes, falasAchadas, acumulados);
+  ultimo = { falas, busca, opcoes, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
+  return resultado;
+}
+
+export interface Trecho {
+  texto: string;
+  marcado: boolean;
+}
+
+// Trechos do texto com cada ocorrência marcada, para o realce acima da caixa de texto.
+export function trechosMarcados(texto: string, busca: string, opcoes: OpcoesBusca = OPCOES_PADRAO): Trecho[] {
+  const trechos: Trecho[] = [];
+  let ate = 0;
+  for (const inicio of localizar(texto, busca, opcoes)) {
+    if (inicio < ate) continue;
+    if (inicio > ate) trechos.push({ texto: texto.slice(ate, inicio), marcado: false });
+    const fim = Math.min(texto.length, inicio + busca.length);
+    trechos.push({ texto: texto.slice(inicio, fim), marcado: true });
+    ate = fim;
+  }
+  if (ate < texto.length || trechos.length === 0) trechos.push({ texto: texto.slice(ate), marcado: false });
+  return trechos;
+}

@@ -1,0 +1,179 @@
+// Lista virtual: janela desenhada, ancoragem da rolagem, pedidos de foco, Tab entre linhas e reconstrução.
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { createRef } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Segmento } from '../../comum/tipos';
+import { falantesPadrao, fala } from '../modelo/documentoDeTeste';
+import { IndiceAlturas } from './indiceAlturas';
+import { ListaFalas, linhasDesenhadas, type AlcaLista } from './ListaFalas';
+import { alturasFalsas, instalarMedidasFalsas, notificarRedimensionamento } from './medidasFalsas';
+
+beforeEach(instalarMedidasFalsas);
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const criarFalas = (n: number): Segmento[] =>
+  Array.from({ length: n }, (_, i) => fala(`s${i}`, `texto ${i}`, { inicio: i * 2, fim: i * 2 + 2 }));
+
+function montar(falas = criarFalas(100), extra: { indiceAtivo?: number; acompanhar?: boolean } = {}) {
+  const alca = createRef<AlcaLista>();
+  const props = (f: Segmento[], e: typeof extra) => ({
+    falas: f,
+    falantes: falantesPadrao,
+    indiceAtivo: e.indiceAtivo ?? -1,
+    selecionadaId: '',
+    acompanhar: e.acompanhar ?? false,
+    busca: '',
+    despachar: vi.fn(),
+    selecionar: vi.fn(),
+    tocarEm: vi.fn(),
+  });
+  const r = render(<ListaFalas ref={alca} {...props(falas, extra)} />);
+  return {
+    alca: () => alca.current!,
+    refazer: (f: Segmento[], e = extra) => r.rerender(<ListaFalas ref={alca} {...props(f, e)} />),
+  };
+}
+
+const lista = () => screen.getByRole('list', { name: 'Falas da degravação' });
+const desenhadas = () => [...document.querySelectorAll('[data-indice]')].map((e) => Number(e.getAttribute('data-indice')));
+const intervalo = (de: number, ate: number) => Array.from({ length: ate - de + 1 }, (_, k) => de + k);
+const alturaConteudo = () => (lista().firstElementChild as HTMLElement).style.height;
+const topoDaLinha = (i: number) => (document.querySelector(`[data-indice="${i}"]`)!.parentElement as HTMLElement).style.top;
+
+// A sobra fora da vista chega depois da pintura: um quadro e uma tarefa.
+const esperarSobra = () => act(() => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+
+function rolar(y: number) {
+  lista().scrollTop = y;
+  fireEvent.scroll(lista());
+}
+
+describe('ListaFalas', () => {
+  it('sem falas mostra o aviso e nenhuma lista', () => {
+    montar([]);
+    expect(screen.getByText('Este documento ainda não tem falas para revisar.')).toBeTruthy();
+    expect(screen.queryByRole('list')).toBeNull();
+  });
+
+  it.each([
+    ['no topo', 0, intervalo(0, 15)],
+    ['no meio, descendo (duas vistas abaixo)', 4000, intervalo(42, 72)],
+    ['no fim', 7400, intervalo(85, 99)],
+    ['além do fim', 1e6, intervalo(85, 99)],
+  ])('desenha a vista com sobra acima e abaixo (%s)', async (_nome, y, esperadas) => {
+    montar();
+    await esperarSobra();
+    act(() => rolar(y));
+    expect(desenhadas()).toEqual(esperadas);
+    expect(alturaConteudo()).toBe('8000px');
+  });
+
+  it('numa vista baixa a sobra tem um mínimo em pixels, dobrado no sentido da rolagem', () => {
+    const indice = new IndiceAlturas(1000);
+    expect(linhasDesenhadas(indice, 8000, 300, [], 0)).toEqual(intervalo(92, 111));
+    expect(linhasDesenhadas(indice, 8000, 300, [], 1)).toEqual(intervalo(92, 118));
+    expect(linhasDesenhadas(indice, 8000, 300, [], 0, false)).toEqual(intervalo(100, 103));
+  });
+
+  it('subindo, a sobra maior fica acima da vista', async () => {
+    montar();
+    await esperarSobra();
+    act(() => rolar(6000));
+    act(() => rolar(4000));
+    expect(desenhadas()).toEqual(intervalo(35, 65));
+  });
+
+  it('compensa a rolagem quando uma linha acima da vista cresce', async () => {
+    montar();
+    await esperarSobra();
+    act(() => rolar(800));
+    alturasFalsas.set('s8', 110);
+    act(() => notificarRedimensionamento());
+    expect(lista().scrollTop).toBe(830);
+    expect(topoDaLinha(10)).toBe('830px');
+
+    // A linha no topo da vista e as de dentro dela não deslocam a vista.
+    alturasFalsas.set('s10', 100).set('s12', 90.2);
+    act(() => notificarRedimensionamento());
+    expect(lista().scrollTop).toBe(830);
+    expect(alturaConteudo()).toBe(`${8000 + 30 + 20 + 10.2}px`);
+  });
+
+  it('abre e salta desenhando só a vista; a sobra vem depois da pintura', async () => {
+    const { alca } = montar();
+    expect(desenhadas()).toEqual(intervalo(0, 7));
+    await esperarSobra();
+    expect(desenhadas()).toEqual(intervalo(0, 15));
+    act(() => alca().irPara(70));
+    expect(desenhadas()).toEqual(intervalo(66, 74));
+    await esperarSobra();
+    expect(desenhadas()).toEqual(intervalo(59, 81));
+  });
+
+  it('leva a vista e o foco a uma linha distante e a mantém desenhada enquanto tem o foco', async () => {
+    const { alca } = montar();
+    act(() => alca().irPara(70, 'texto', [2, 5]));
+    const caixa = screen.getByRole('textbox', { name: 'Texto da fala 71' }) as HTMLTextAreaElement;
+    expect(document.activeElement).toBe(caixa);
+    expect([caixa.selectionStart, caixa.selectionEnd]).toEqual([2, 5]);
+    expect(lista().scrollTop).toBe(5600 - (600 - 80) / 2);
+
+    act(() => rolar(0));
+    await esperarSobra();
+    expect(desenhadas()).toEqual([...intervalo(0, 15), 70]);
+    act(() => caixa.blur());
+    expect(desenhadas()).toEqual(intervalo(0, 15));
+  });
+
+  it('não move uma linha já visível e alinha pelo topo uma linha mais alta que a vista', () => {
+    const { alca } = montar();
+    act(() => alca().irPara(4));
+    expect(lista().scrollTop).toBe(0);
+    alturasFalsas.set('s3', 900);
+    act(() => notificarRedimensionamento());
+    act(() => rolar(2000));
+    act(() => alca().irPara(3));
+    expect(lista().scrollTop).toBe(240);
+    act(() => alca().irPara(500, 'texto'));
+    expect(lista().scrollTop).toBe(240);
+  });
+
+  it('Tab e Shift+Tab passam de uma linha para a outra', () => {
+    montar();
+    const caixa0 = screen.getByRole('textbox', { name: 'Texto da fala 1' });
+    act(() => caixa0.focus());
+    fireEvent.keyDown(caixa0, { key: 'Tab' });
+    const tempo1 = screen.getByRole('button', { name: 'Ouvir Juíza em [00:00:02]' });
+    expect(document.activeElement).toBe(tempo1);
+    fireEvent.keyDown(tempo1, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(caixa0);
+  });
+
+  it('acompanha a fala ativa quando pedido', () => {
+    const { refazer } = montar(criarFalas(100), { indiceAtivo: 0, acompanhar: true });
+    refazer(criarFalas(100), { indiceAtivo: 50, acompanhar: false });
+    expect(lista().scrollTop).toBe(0);
+    refazer(criarFalas(100), { indiceAtivo: 50, acompanhar: true });
+    expect(lista().scrollTop).toBe(4000 - 260);
+  });
+
+  it('refaz as alturas quando o número de falas muda e remede as linhas desenhadas', () => {
+    const falas = criarFalas(100);
+    const { refazer } = montar(falas);
+    act(() => rolar(4000));
+    alturasFalsas.set('s50', 200);
+    act(() => notificarRedimensionamento());
+    act(() => rolar(0));
+    alturasFalsas.set('s2', 100);
+    act(() => notificarRedimensionamento());
+    expect(alturaConteudo()).toBe(`${8000 + 120 + 20}px`);
+
+    const divididas = [...falas.slice(0, 60), fala('nova', 'x'), ...falas.slice(60)];
+    refazer(divididas);
+    expect(alturaConteudo()).toBe(`${101 * 80 + 20}px`);
+  });
+});

@@ -1,0 +1,277 @@
+// Lista virtual das falas: desenha só a janela visível, mede as linhas e mantém a vista estável.
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type FocusEvent,
+  type Ref,
+} from 'react';
+import type { Falante, Segmento } from '../../comum/tipos';
+import type { AcaoEdicao } from '../modelo/acaoEdicao';
+import { OPCOES_PADRAO, type OpcoesBusca } from '../busca/localizar';
+import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './focaveis';
+import { IndiceAlturas } from './indiceAlturas';
+import { LinhaFala } from './LinhaFala';
+import { MedidasEmLote } from './medidasEmLote';
+
+// Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
+// para que uma rolagem rápida não mostre área vazia, qualquer que seja a altura das falas. No sentido
+// em que a lista está rolando a sobra dobra: o desenho das linhas novas chega um ou dois quadros depois.
+// Numa janela baixa a vista da lista tem só algumas linhas: a sobra nunca é menor que SOBRA_MINIMA_PX.
+export const SOBRA_VISTAS = 1;
+export const SOBRA_NO_SENTIDO = 2;
+export const SOBRA_MINIMA_PX = 600;
+const ALTURA_VISTA_PADRAO = 600;
+
+export interface AlcaLista {
+  irPara: IrParaLinha;
+}
+
+interface PedidoFoco {
+  indice: number;
+  foco: AlvoFoco;
+  selecao?: Selecao;
+}
+
+interface Props {
+  falas: readonly Segmento[];
+  falantes: readonly Falante[];
+  indiceAtivo: number;
+  selecionadaId: string;
+  acompanhar: boolean;
+  busca: string;
+  opcoesBusca?: OpcoesBusca;
+  /** Primeira e última posição da sequência marcada, inclusive. */
+  sequencia?: readonly [number, number] | null;
+  limiarIncerteza?: number;
+  /** Palavra sob o áudio na fala ativa, ou -1. */
+  palavraOuvida?: number;
+  /** Só o começo do documento: o total ainda não é conhecido e nada pode ser mudado. */
+  somenteLeitura?: boolean;
+  despachar: (acao: AcaoEdicao) => void;
+  selecionar: (id: string) => void;
+  tocarEm: (segundos: number) => void;
+  estenderAte?: (id: string) => void;
+  /** Um clique sem Shift na lista desfaz a sequência. */
+  limparSequencia?: () => void;
+  ref?: Ref<AlcaLista>;
+}
+
+// Linhas desenhadas: a vista com uma vista de sobra de cada lado (ou sem sobra), mais a linha com foco e a do
+// pedido de foco, em ordem.
+export function linhasDesenhadas(
+  indice: IndiceAlturas,
+  rolagem: number,
+  alturaVista: number,
+  extras: readonly number[],
+  sentido: -1 | 0 | 1 = 0,
+  comSobra = true,
+): number[] {
+  const n = indice.tamanho();
+  if (n === 0) return [];
+  // O navegador não rola além do fim; um deslocamento maior (medida antiga) conta como o fim.
+  const topo = Math.max(0, Math.min(rolagem, indice.alturaTotal() - alturaVista));
+  const sobra = comSobra ? Math.max(alturaVista, SOBRA_MINIMA_PX) : 0;
+  const acima = sobra * (sentido < 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
+  const abaixo = sobra * (sentido > 0 ? SOBRA_NO_SENTIDO : SOBRA_VISTAS);
+  const primeira = indice.indiceEm(topo - acima);
+  const fim = Math.min(n, indice.indiceEm(topo + alturaVista + abaixo) + 1);
+  const linhas: number[] = [];
+  for (let i = primeira; i < fim; i++) linhas.push(i);
+  const fora = extras.filter((i) => i >= 0 && i < n && (i < primeira || i >= fim));
+  return fora.length === 0 ? linhas : [...new Set([...linhas, ...fora])].sort((a, b) => a - b);
+}
+
+const semSequencia = () => {};
+
+// Procura primeiro perto do último lugar conhecido: a fala com foco raramente muda de posição.
+function posicaoDaFala(falas: readonly Segmento[], id: string | null, palpite: number): number {
+  if (id === null) return -1;
+  if (falas[palpite]?.id === id) return palpite;
+  return falas.findIndex((f) => f.id === id);
+}
+
+export const ListaFalas = memo(function ListaFalas(props: Props) {
+  const { falas, falantes, indiceAtivo, selecionadaId, acompanhar, busca, somenteLeitura = false } = props;
+  const { opcoesBusca = OPCOES_PADRAO, sequencia = null, estenderAte = semSequencia, limparSequencia } = props;
+  const { limiarIncerteza = -1, palavraOuvida = -1 } = props;
+  const { despachar, selecionar, tocarEm, ref } = props;
+  const n = falas.length;
+
+  // Refeito só quando o número de falas muda; uma edição que o mantém conserva as alturas medidas.
+  const indiceRef = useRef<IndiceAlturas | null>(null);
+  if (indiceRef.current === null || indiceRef.current.tamanho() !== n) indiceRef.current = new IndiceAlturas(n);
+  const indice = indiceRef.current;
+
+  const elementoRef = useRef<HTMLDivElement | null>(null);
+  const [elemento, setElemento] = useState<HTMLDivElement | null>(null);
+  const [rolagem, setRolagem] = useState(0);
+  const sentido = useRef<-1 | 0 | 1>(0);
+  const rolar = (novo: number) => {
+    setRolagem((anterior) => {
+      if (novo !== anterior) sentido.current = novo > anterior ? 1 : -1;
+      return novo;
+    });
+  };
+  const [alturaVista, setAlturaVista] = useState(ALTURA_VISTA_PADRAO);
+  const [, setRedesenho] = useState(0);
+  // Ao abrir e a cada salto (busca, atalhos, áudio), o primeiro desenho tem só a vista: a sobra, que monta
+  // várias vezes mais linhas, vem logo depois da pintura, sem atrasar a tecla nem a abertura.
+  const [comSobra, setComSobra] = useState(false);
+  useEffect(() => {
+    if (comSobra) return;
+    let espera: ReturnType<typeof setTimeout> | undefined;
+    const quadro = requestAnimationFrame(() => (espera = setTimeout(() => setComSobra(true), 0)));
+    return () => {
+      cancelAnimationFrame(quadro);
+      clearTimeout(espera);
+    };
+  }, [comSobra]);
+  const [focadaId, setFocadaId] = useState<string | null>(null);
+  const [pedido, setPedido] = useState<PedidoFoco | null>(null);
+  const atual = useRef({ n, rolagem, alturaVista });
+  atual.current = { n, rolagem, alturaVista };
+  const palpiteFoco = useRef(-1);
+
+  const definirElemento = useCallback((el: HTMLDivElement | null) => {
+    elementoRef.current = el;
+    setElemento(el);
+    if (el) setRolagem(el.scrollTop);
+  }, []);
+
+  useEffect(() => {
+    if (!elemento || typeof ResizeObserver === 'undefined') return;
+    const observador = new ResizeObserver(() => setAlturaVista(elemento.clientHeight || ALTURA_VISTA_PADRAO));
+    observador.observe(elemento);
+    return () => observador.disconnect();
+  }, [elemento]);
+
+  const medir = useCallback(
+    (linha: number, altura: number) => {
+      const el = elementoRef.current;
+      if (!el) return;
+      const noTopo = indice.indiceEm(el.scrollTop);
+      const delta = indice.atualizar(linha, altura);
+      if (delta === 0) return;
+      // Uma linha acima da vista mudou de altura: compensa para o conteúdo visível não pular.
+      if (linha < noTopo) {
+        el.scrollTop += delta;
+        setRolagem(el.scrollTop);
+      }
+      setRedesenho((c) => c + 1);
+    },
+    [indice],
+  );
+
+  // Depois das linhas (os efeitos delas rodam antes dos da lista), todas as medidas do desenho de uma vez.
+  const medidasRef = useRef<MedidasEmLote | null>(null);
+  if (medidasRef.current === null) medidasRef.current = new MedidasEmLote();
+  const medidas = medidasRef.current;
+  useLayoutEffect(() => medidas.aplicar(medir));
+
+  const trazerParaVista = useCallback((linha: number) => {
+    const indiceAtual = indiceRef.current;
+    if (!indiceAtual) return;
+    const el = elementoRef.current;
+    const topo = indiceAtual.topo(linha);
+    const altura = indiceAtual.altura(linha);
+    const vista = el?.clientHeight || atual.current.alturaVista;
+    const deslocamento = el ? el.scrollTop : atual.current.rolagem;
+    if (topo >= deslocamento && topo + altura <= deslocamento + vista) return;
+    const novo = Math.max(0, topo - Math.max(0, (vista - altura) / 2));
+    if (el) el.scrollTop = novo;
+    setRolagem(novo);
+    setComSobra(false);
+  }, []);
+
+  const irPara = useCallback<IrParaLinha>(
+    (linha, foco, selecao) => {
+      if (!Number.isInteger(linha) || linha < 0 || linha >= atual.current.n) return;
+      trazerParaVista(linha);
+      if (foco) setPedido({ indice: linha, foco, selecao });
+    },
+    [trazerParaVista],
+  );
+  useImperativeHandle(ref, () => ({ irPara }), [irPara]);
+
+  // O pedido de foco é atendido depois do desenho que passou a incluir a linha pedida.
+  useLayoutEffect(() => {
+    if (!pedido) return;
+    const linha = elemento?.querySelector(`[data-indice="${pedido.indice}"]`);
+    const alvo = linha ? alvoDoFoco(linha, pedido.foco) : null;
+    if (alvo) {
+      alvo.focus({ preventScroll: true });
+      if (pedido.selecao && alvo instanceof HTMLTextAreaElement) alvo.setSelectionRange(...pedido.selecao);
+    }
+    setPedido(null);
+  }, [pedido, elemento]);
+
+  useLayoutEffect(() => {
+    if (acompanhar && indiceAtivo >= 0) trazerParaVista(indiceAtivo);
+  }, [indiceAtivo, acompanhar, alturaVista, indice, trazerParaVista]);
+
+  const aoFocar = (e: FocusEvent<HTMLDivElement>) => {
+    const linha = (e.target as Element).closest('[data-fala-id]');
+    setFocadaId(linha && e.currentTarget.contains(linha) ? linha.getAttribute('data-fala-id') : null);
+  };
+  const aoDesfocar = (e: FocusEvent<HTMLDivElement>) => {
+    const destino = e.relatedTarget as Node | null;
+    if (!destino || !e.currentTarget.contains(destino)) setFocadaId(null);
+  };
+
+  if (n === 0) return <p className="lista-vazia">Este documento ainda não tem falas para revisar.</p>;
+
+  const focada = posicaoDaFala(falas, focadaId, palpiteFoco.current);
+  palpiteFoco.current = focada;
+  const linhas = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1], sentido.current, comSobra);
+  return (
+    <div
+      ref={definirElemento}
+      className="lista-falas"
+      role="list"
+      aria-label="Falas da degravação"
+      tabIndex={-1}
+      onScroll={(e) => rolar(e.currentTarget.scrollTop)}
+      onFocus={aoFocar}
+      onBlur={aoDesfocar}
+      onClick={(e) => {
+        if (!e.shiftKey && sequencia) limparSequencia?.();
+      }}
+    >
+      <div className="lista-conteudo" role="none" style={{ height: indice.alturaTotal() }}>
+        {linhas.map((i) => {
+          const fala = falas[i] as Segmento;
+          return (
+            // O posicionamento fica fora da linha para que mudar o topo não a redesenhe.
+            <div key={fala.id} role="none" className="lista-posicao" style={{ top: indice.topo(i) }}>
+              <LinhaFala
+                fala={fala}
+                falantes={falantes}
+                indice={i}
+                total={somenteLeitura ? -1 : n}
+                ativa={i === indiceAtivo}
+                selecionada={fala.id === selecionadaId}
+                busca={busca}
+                opcoesBusca={opcoesBusca}
+                naSequencia={sequencia !== null && i >= sequencia[0] && i <= sequencia[1]}
+                limiarIncerteza={limiarIncerteza}
+                palavraOuvida={i === indiceAtivo ? palavraOuvida : -1}
+                medir={medir}
+                medidas={medidas}
+                irPara={irPara}
+                despachar={despachar}
+                selecionar={selecionar}
+                tocarEm={tocarEm}
+                estenderAte={estenderAte}
+              />
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+});
