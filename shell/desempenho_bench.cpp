@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "nucleo/base/id.h"
@@ -18,6 +17,7 @@
 #include "nucleo/servico/registros_json.h"
 #include "shell/processo_teste.h"
 #include "shell/servidor_teste.h"
+#include "shell/sessao_teste.h"
 #include "testes/suporte/documentos.h"
 
 // Sem WebKitGTK não há janela nem piso para medir.
@@ -69,11 +69,9 @@ void MedirMemoria(int trabalhos) {
   if (trabalhos) EscreverEstadoCom(pasta / "dados" / "Verbeta", trabalhos);
   teste::Processo p(VERBETA_EXECUTAVEL, {"--navegador"},
                     {"LOCALAPPDATA=" + (pasta / "dados").string(), "XDG_DOCUMENTS_DIR=" + (pasta / "docs").string()});
-  auto linha = p.Linha(10s).value_or("");
-  std::smatch m;
-  if (!std::regex_match(linha, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32}))"))) return;
-  httplib::Client c("127.0.0.1", std::stoi(m[1]));
-  c.set_default_headers({{"Cookie", "vbt=" + m[2].str()}, {"X-Verbeta-Token", m[2].str()}});
+  auto sessao = teste::EntrarPeloEndereco(p.Linha(10s).value_or(""));
+  if (!sessao) return;
+  httplib::Client c = sessao->Cliente();
   for (int i = 0; i < 20; ++i) c.Post("/_ponte/Estado", "[]", "application/json");
   c.Post("/_ponte/TelaPronta", "[]", "application/json");
   std::this_thread::sleep_for(300ms);
@@ -91,10 +89,9 @@ void MedirPonte() {
   CentralEventos eventos;
   ServidorLocal servidor(*t.app, eventos);
   if (!servidor.Iniciar(0)) return;
-  std::string endereco = servidor.Endereco();
-  httplib::Client c("127.0.0.1", servidor.Porta());
-  const std::string token = endereco.substr(endereco.find("?t=") + 3);
-  c.set_default_headers({{"Cookie", "vbt=" + token}, {"X-Verbeta-Token", token}});
+  auto sessao = teste::EntrarPeloEndereco(servidor.Endereco());
+  if (!sessao) return;
+  httplib::Client c = sessao->Cliente();
   c.set_keep_alive(true);
   c.set_tcp_nodelay(true);  // como os navegadores
   std::vector<double> ms;

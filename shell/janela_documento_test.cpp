@@ -49,7 +49,7 @@ TEST(JanelaDocumento, AbreODocumentoDaLinhaDeComandoRecebeODeUmaSegundaPartidaES
   EXPECT_EQ(segunda.Esperar(15s), 0);
   EXPECT_TRUE(sonda.Esperar(naTelaDoDocumento + "'Audiência da tarde');", 15s))
       << "a janela aberta não mostrou o documento entregue pela segunda partida";
-  // Recarregada, a página perde o token que guardava só na memória: a janela a abre de novo com ele.
+  // Recarregada, a janela a abre de novo pelo endereço com o token, que renova o cookie da sessão.
   sonda.Rodar("window.paginaAntiga = true; setTimeout(() => location.reload(), 50); return true;");
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(sonda.Esperar("return !window.paginaAntiga && performance.getEntriesByName('verbeta:pronto').length > 0 && "

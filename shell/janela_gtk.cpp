@@ -44,7 +44,7 @@ struct Janela {
   ArrastoPendente arrasto;  // os URIs do último arrasto sobre a visão web
   // Os tratadores de soltura rodam fora do laço do GTK; os fios ociosos terminam sozinhos.
   FiosSobDemanda solturas{2, std::chrono::seconds(1)};
-  std::string endereco;  // o endereço com o token, que abre a interface pelo desvio que põe o cookie
+  std::string endereco;  // o endereço com o token, que abre a interface pelo desvio que põe o cookie da sessão
   bool desviada = false;  // a página já foi aberta pelo desvio por falta do cookie
 };
 
@@ -113,8 +113,9 @@ gboolean AoSoltar(GtkWidget*, GdkDragContext* contexto, gint x, gint y, guint, g
   return FALSE;  // a página também recebe a soltura
 }
 
-// A página guarda o token da sessão só na memória: recarregada, perderia a ponte. A janela a abre de novo
-// pelo endereço com o token. Recusada na partida (o cookie não chegou ao WebKit), também: uma vez só.
+// Recarregada, a página abre de novo pelo endereço com o token: o desvio renova o cookie da sessão e entrega o
+// token, sem depender do armazenamento da aba. Recusada na partida (o cookie não chegou ao WebKit), também: uma
+// vez só.
 gboolean AoDecidir(WebKitWebView* visao, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo, gpointer dados) {
   auto* j = static_cast<Janela*>(dados);
   if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -136,8 +137,8 @@ gboolean AoDecidir(WebKitWebView* visao, WebKitPolicyDecision* decisao, WebKitPo
   return TRUE;
 }
 
-// A página abre direto com o token no fragmento, e o cookie da sessão vai antes ao WebKit: o mesmo que o servidor
-// daria em /?t= (só deste computador, fora do alcance dos scripts). Sem o desvio por /?t=, a página chega uma ida
+// A página abre direto com o token no fragmento, e o cookie da sessão (o valor da sessão, nunca o token) vai antes
+// ao WebKit: o mesmo que o servidor daria em /?t= (só deste computador, fora do alcance dos scripts). Sem o desvio por /?t=, a página chega uma ida
 // e volta antes. O cookie chega ao processo de rede antes de o processo da página existir; se mesmo assim faltar,
 // o servidor recusa a página e AoDecidir a abre pelo desvio.
 void AbrirPagina(Janela& j, const ServidorLocal& servidor) {

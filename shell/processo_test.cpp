@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "nucleo/documento/repositorio.h"
 #include "shell/processo_teste.h"
+#include "shell/sessao_teste.h"
 #include "testes/suporte/documentos.h"
 #include "testes/suporte/pasta_temporaria.h"
 
@@ -34,20 +34,12 @@ class ModoNavegador : public ::testing::Test {
     EXPECT_TRUE(p->Iniciou());
     auto linha = p->Linha(10s);
     EXPECT_TRUE(linha);
-    std::smatch m;
-    std::string texto = linha.value_or("");
-    EXPECT_TRUE(std::regex_match(texto, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32}))"))) << texto;
-    if (m.size() == 3) {
-      porta = std::stoi(m[1]);
-      token = m[2];
-    }
+    auto entrada = teste::EntrarPeloEndereco(linha.value_or(""));
+    EXPECT_TRUE(entrada) << linha.value_or("") << ": sem o endereço ou sem o cookie da sessão";
+    if (entrada) sessao = *entrada;
     return p;
   }
-  httplib::Client Cliente() {
-    httplib::Client c("127.0.0.1", porta);
-    c.set_default_headers({{"Cookie", "vbt=" + token}, {"X-Verbeta-Token", token}});
-    return c;
-  }
+  httplib::Client Cliente() { return sessao.Cliente(); }
   std::string Chamar(const std::string& metodo) {
     auto r = Cliente().Post("/_ponte/" + metodo, "[]", "application/json");
     return r ? r->body : "(sem resposta)";
@@ -94,8 +86,7 @@ class ModoNavegador : public ::testing::Test {
   }
 
   teste::PastaTemporaria pasta;
-  int porta = 0;
-  std::string token;
+  teste::SessaoNavegador sessao;
 };
 
 TEST_F(ModoNavegador, SegundaPartidaNaMesmaPastaDeDadosNaoAbreSessaoNemEscreveNela) {

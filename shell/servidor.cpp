@@ -1,4 +1,4 @@
-// Rotas do servidor local, a verificação de cookie e Host, e a ponte entre o httplib e o App.
+// Rotas do servidor local, a verificação de Host, cookie, origem e token, e a ponte entre o httplib e o App.
 #include "shell/servidor.h"
 
 #include <arpa/inet.h>
@@ -67,14 +67,23 @@ bool PedidoDePagina(const Request& req) {
   return req.path == "/" || req.path == "/_shell.js" || AcharEmbutido(req.path) != nullptr;
 }
 
+// O token que o pedido traz: a ponte o manda no cabeçalho; os eventos, que o EventSource não deixa pôr
+// cabeçalhos, também em ?t=.
+std::string TokenDoPedido(const Request& req) {
+  if (req.has_header("X-Verbeta-Token") || req.path != "/_eventos") return req.get_header_value("X-Verbeta-Token");
+  return req.get_param_value("t");
+}
+
 // Dados só para a própria página. O cookie vale para todas as portas do computador, então um Origin presente
-// tem de ser o nosso e um Sec-Fetch-Site presente, "same-origin"; a ponte pede ainda o token no cabeçalho,
-// que outra origem não tem como ler.
+// tem de ser o nosso e um Sec-Fetch-Site presente, "same-origin"; a ponte e os eventos pedem ainda o token,
+// que outra origem não tem como ler e que o cookie não revela.
 bool DaPropriaPagina(const Request& req, const std::string& origem, const std::string& token) {
   if (PedidoDePagina(req)) return true;
   if (req.has_header("Origin") && req.get_header_value("Origin") != origem) return false;
   if (req.has_header("Sec-Fetch-Site") && req.get_header_value("Sec-Fetch-Site") != "same-origin") return false;
-  if (req.path.starts_with("/_ponte/") && !MesmoSegredo(req.get_header_value("X-Verbeta-Token"), token)) return false;
+  if ((req.path.starts_with("/_ponte/") || req.path == "/_eventos") && !MesmoSegredo(TokenDoPedido(req), token)) {
+    return false;
+  }
   return true;
 }
 
@@ -163,6 +172,13 @@ void EncerrarConexoes(int porta) {
   }
 }
 
+// Um valor aleatório novo que não é `outro`.
+std::string NovoSegredoDiferente(const std::string& outro) {
+  std::string valor = NovoID();
+  while (valor == outro) valor = NovoID();
+  return valor;
+}
+
 // O httplib interpreta Range sozinho; o servidor aplica as suas regras e não deixa ele aplicar de novo.
 void EsquecerFaixas(const Request& req) { const_cast<Request&>(req).ranges.clear(); }
 
@@ -180,6 +196,7 @@ ServidorLocal::ServidorLocal(App& app, CentralEventos& eventos)
     : app_(app),
       eventos_(eventos),
       token_(NovoID()),
+      sessao_(NovoSegredoDiferente(token_)),
       svr_(std::make_unique<Server>()),
       emCurso_(std::make_unique<ChamadasEmCurso>()) {}
 
@@ -208,24 +225,28 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
     Responder(app_.servirAudio(PedidoDe(req)), res);
   };
 
-  // Cookie e Host antes de qualquer tratador; GET /?t=<token> troca o token pelo cookie.
-  svr.set_pre_routing_handler([this](const Request& req, Response& res) -> Server::HandlerResponse {
-    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(porta_)) {
-      Recusar(res);
-      return Server::HandlerResponse::Handled;
-    }
+  auto hostProprio = [this](const Request& req) {
+    return req.get_header_value("Host") == "127.0.0.1:" + std::to_string(porta_);
+  };
+  // Host, cookie e, para dados, origem e token.
+  auto permitido = [this, hostProprio](const Request& req) {
+    return hostProprio(req) && MesmoSegredo(CookieSessao(req), sessao_) && DaPropriaPagina(req, Origem(), token_);
+  };
+
+  // Antes de qualquer tratador; GET /?t=<token> troca o token pelo cookie da sessão.
+  svr.set_pre_routing_handler([this, hostProprio, permitido](const Request& req, Response& res) -> Server::HandlerResponse {
     if (req.method == "GET" && req.path == "/" && req.has_param("t")) {
-      if (!MesmoSegredo(req.get_param_value("t"), token_)) {
+      if (!hostProprio(req) || !MesmoSegredo(req.get_param_value("t"), token_)) {
         Recusar(res);
         return Server::HandlerResponse::Handled;
       }
       // O fragmento nunca vai a servidor algum: a página lê dele o token que a ponte pede.
-      res.set_header("Set-Cookie", std::string(kNomeCookie) + "=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
+      res.set_header("Set-Cookie", std::string(kNomeCookie) + "=" + sessao_ + "; HttpOnly; SameSite=Strict; Path=/");
       res.set_header("Cache-Control", "no-store");
       res.set_redirect("/#t=" + token_, 302);
       return Server::HandlerResponse::Handled;
     }
-    if (!MesmoSegredo(CookieSessao(req), token_) || !DaPropriaPagina(req, Origem(), token_)) {
+    if (!permitido(req)) {
       Recusar(res);
       return Server::HandlerResponse::Handled;
     }
@@ -246,11 +267,10 @@ Resultado<void> ServidorLocal::Iniciar(int porta) {
   });
 
   // Um Range que o httplib não entende vira 416 antes das rotas; o áudio tem as suas próprias regras.
-  svr.set_error_handler(Server::HandlerWithResponse([this, servirAudio](const Request& req, Response& res) {
+  svr.set_error_handler(Server::HandlerWithResponse([permitido, servirAudio](const Request& req, Response& res) {
     if (res.status != 416 || res.has_header("Content-Range")) return Server::HandlerResponse::Unhandled;
     EsquecerFaixas(req);
-    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(porta_) ||
-        !MesmoSegredo(CookieSessao(req), token_) || !DaPropriaPagina(req, Origem(), token_)) {
+    if (!permitido(req)) {
       Recusar(res);
       return Server::HandlerResponse::Handled;
     }

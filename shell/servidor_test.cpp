@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -33,9 +34,12 @@ httplib::Result Enviar(httplib::Client& c, const char* metodo, const std::string
   return c.send(req);
 }
 
-TEST(Servidor, RecusaSemCookieComTokenErradoOuHostAlheio) {
+// O token nunca serve de cookie, nem a sessão de token: quem só viu o cookie (outro servidor do computador) não
+// tem o token.
+TEST(Servidor, RecusaSemCookieComSegredoErradoOuHostAlheio) {
   teste::ServidorDeTeste s;
-  const std::string host = "127.0.0.1:" + std::to_string(s.servidor.Porta());
+  ASSERT_NE(s.sessao, s.token);
+  const httplib::Headers tokenNoCookie{{"Cookie", "vbt=" + s.token}, {"X-Verbeta-Token", s.token}};
   struct Caso {
     const char* nome;
     httplib::Headers cabecalhos;
@@ -47,9 +51,13 @@ TEST(Servidor, RecusaSemCookieComTokenErradoOuHostAlheio) {
       {"sem cookie", {}, "GET", "/"},
       {"sem cookie", {}, "GET", "/_eventos"},
       {"sem cookie", {{"Range", "bytes=0-"}}, "GET", "/audio/x"},
-      {"token errado", {{"Cookie", "vbt=" + std::string(32, '0')}}, "POST", "/_ponte/TelaPronta"},
+      {"cookie errado", {{"Cookie", "vbt=" + std::string(32, '0')}, {"X-Verbeta-Token", s.token}}, "POST", "/_ponte/TelaPronta"},
+      {"token no cookie", tokenNoCookie, "POST", "/_ponte/TelaPronta"},
+      {"token no cookie", tokenNoCookie, "GET", "/"},
+      {"token no cookie", tokenNoCookie, "GET", "/_eventos?t=" + s.token},
       {"token errado no endereço", {}, "GET", "/?t=" + std::string(32, '0')},
-      {"Host alheio", {{"Cookie", "vbt=" + s.token}, {"Host", "exemplo.com"}}, "POST", "/_ponte/TelaPronta"},
+      {"sessão no endereço", {}, "GET", "/?t=" + s.sessao},
+      {"Host alheio", {{"Cookie", "vbt=" + s.sessao}, {"X-Verbeta-Token", s.token}, {"Host", "exemplo.com"}}, "POST", "/_ponte/TelaPronta"},
       {"Host alheio", {{"Host", "localhost:" + std::to_string(s.servidor.Porta())}}, "GET", "/?t=" + s.token},
       {"Range inválido sem cookie", {{"Range", "Bytes=x"}}, "GET", "/audio/x"},
   };
@@ -59,14 +67,15 @@ TEST(Servidor, RecusaSemCookieComTokenErradoOuHostAlheio) {
     ASSERT_TRUE(r) << caso.nome;
     EXPECT_EQ(r->status, 403) << caso.nome << " " << caso.caminho;
     EXPECT_EQ(r->body.find(s.token), std::string::npos);
+    EXPECT_EQ(r->body.find(s.sessao), std::string::npos);
+    EXPECT_FALSE(r->has_header("Set-Cookie")) << caso.nome;
   }
   // Nenhum tratador rodou: a interface não foi dada como pronta.
   EXPECT_FALSE(s.t.app->antesFechar());
-  (void)host;
 }
 
-// Cookies valem para todas as portas do computador: a página de outra origem manda o cookie junto, mas
-// nunca o token no cabeçalho, nem um Origin ou Sec-Fetch-Site que pareçam da própria página.
+// Cookies valem para todas as portas do computador: a página de outra origem manda o cookie junto, e outro
+// servidor local o recebe; mas nenhum dos dois tem o token, nem um Origin ou Sec-Fetch-Site da própria página.
 TEST(Servidor, OutraOrigemComOCookieNaoChegaAPonteAosEventosNemAoAudio) {
   teste::ServidorDeTeste s;
   const std::string propria = "http://127.0.0.1:" + std::to_string(s.servidor.Porta());
@@ -87,6 +96,10 @@ TEST(Servidor, OutraOrigemComOCookieNaoChegaAPonteAosEventosNemAoAudio) {
       {"só o cookie", {}, "POST", "/_ponte/TelaPronta", 403},
       {"token errado", {{"X-Verbeta-Token", std::string(32, '0')}}, "POST", "/_ponte/TelaPronta", 403},
       {"token vazio", {{"X-Verbeta-Token", ""}}, "POST", "/_ponte/TelaPronta", 403},
+      {"o cookie como token", {{"X-Verbeta-Token", s.sessao}}, "POST", "/_ponte/TelaPronta", 403},
+      {"token no endereço da ponte", {}, "POST", "/_ponte/TelaPronta?t=" + s.token, 403},
+      {"eventos só com o cookie", {}, "GET", "/_eventos", 403},
+      {"eventos com o cookie como token", {}, "GET", "/_eventos?t=" + s.sessao, 403},
       {"outra porta", com({{"Origin", outraPorta}}), "POST", "/_ponte/TelaPronta", 403},
       {"localhost", com({{"Origin", "http://localhost:" + std::to_string(s.servidor.Porta())}}), "POST", "/_ponte/TelaPronta", 403},
       {"origem opaca", com({{"Origin", "null"}}), "POST", "/_ponte/TelaPronta", 403},
@@ -103,7 +116,7 @@ TEST(Servidor, OutraOrigemComOCookieNaoChegaAPonteAosEventosNemAoAudio) {
       {"áudio da própria página", {{"Sec-Fetch-Site", "same-origin"}, {"Origin", propria}}, "GET", "/audio/x", 404},
   };
   auto c = s.Cliente();
-  c.set_default_headers({{"Cookie", "vbt=" + s.token}});
+  c.set_default_headers({{"Cookie", "vbt=" + s.sessao}});
   for (const auto& caso : casos) {
     auto r = Enviar(c, caso.metodo, caso.caminho, caso.cabecalhos);
     ASSERT_TRUE(r) << caso.nome;
@@ -125,7 +138,9 @@ TEST(Servidor, TokenNoEnderecoViraCookieEAbreAInterface) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 302);
   EXPECT_EQ(r->get_header_value("Location"), "/#t=" + s.token);
-  EXPECT_EQ(r->get_header_value("Set-Cookie"), "vbt=" + s.token + "; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_EQ(r->get_header_value("Set-Cookie"), "vbt=" + s.sessao + "; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_TRUE(std::regex_match(s.sessao, std::regex("[0-9a-f]{32}")));
+  EXPECT_NE(s.sessao, s.token);
 
   auto cliente = s.Cliente();
   auto pagina = cliente.Get("/");
@@ -187,7 +202,8 @@ TEST(Servidor, DocumentoAbertoChegaInteiroSemCompressao) {
 }
 
 // Um leitor de eventos que não lê: socket cru com buffer de recepção mínimo.
-int ConectarSemLer(int porta, const std::string& token) {
+int ConectarSemLer(const teste::ServidorDeTeste& s) {
+  const int porta = s.servidor.Porta();
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   int pequeno = 4096;
   ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
@@ -196,15 +212,15 @@ int ConectarSemLer(int porta, const std::string& token) {
   endereco.sin_port = htons(static_cast<std::uint16_t>(porta));
   endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
-  std::string pedido = "GET /_eventos HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(porta) + "\r\nCookie: vbt=" + token +
-                       "\r\nAccept: text/event-stream\r\n\r\n";
+  std::string pedido = "GET /_eventos?t=" + s.token + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(porta) +
+                       "\r\nCookie: vbt=" + s.sessao + "\r\nAccept: text/event-stream\r\n\r\n";
   EXPECT_EQ(::write(fd, pedido.data(), pedido.size()), static_cast<ssize_t>(pedido.size()));
   return fd;
 }
 
 TEST(Servidor, PaginaLentaNaoSeguraONucleoERecebeOEstadoMaisNovo) {
   teste::ServidorDeTeste s;
-  int lento = ConectarSemLer(s.servidor.Porta(), s.token);
+  int lento = ConectarSemLer(s);
   for (int i = 0; i < 50 && s.eventos.Conectados() < 1; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(s.eventos.Conectados(), 1u);
 
@@ -242,7 +258,7 @@ TEST(Servidor, MuitosFluxosDeEventosNaoTomamOsFiosDaPonteEOsLargadosSoltamOFio) 
   teste::ServidorDeTeste s;
   std::vector<int> fluxos;
   for (int i = 0; i < 64; ++i) {
-    fluxos.push_back(ConectarSemLer(s.servidor.Porta(), s.token));
+    fluxos.push_back(ConectarSemLer(s));
     // A fila de conexões do servidor é curta; de uma vez, o núcleo descartaria conexões e o teste esperaria.
     std::this_thread::sleep_for(10ms);
   }
@@ -267,8 +283,10 @@ TEST(Servidor, EventosChegamEmOrdemAPaginaConectada) {
   std::string recebido;
   std::atomic<bool> parar = false;
   std::thread leitor([&] {
-    auto c = s.Cliente();
-    c.Get("/_eventos", [&](const char* dados, std::size_t n) {
+    // Como o EventSource da página: só o cookie, e o token no endereço do fluxo.
+    httplib::Client c("127.0.0.1", s.servidor.Porta());
+    c.set_default_headers({{"Cookie", "vbt=" + s.sessao}});
+    c.Get("/_eventos?t=" + s.token, [&](const char* dados, std::size_t n) {
       recebido.append(dados, n);
       return !parar && recebido.find("fechar-app") == std::string::npos;
     });
@@ -314,7 +332,7 @@ TEST(Servidor, PararNaoEsperaConexoesOciosasNemOsClientesDoProprioProcesso) {
   // Uma conexão que ficou aberta depois da resposta, como as do navegador entre uma chamada e outra.
   auto c = s->Cliente();
   ASSERT_TRUE(c.Post("/_ponte/Estado", "[]", "application/json"));
-  int lento = ConectarSemLer(s->servidor.Porta(), s->token);
+  int lento = ConectarSemLer(*s);
   auto inicio = std::chrono::steady_clock::now();
   s->servidor.Parar();
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s) << "Parar esperou as conexões expirarem";

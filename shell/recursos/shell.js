@@ -5,10 +5,10 @@
 //               ArquivosSoltos, Iniciar, AbrirDocumento, AbrirPendente, SalvarDocumento, ExportarDocumento,
 //               SalvarConfiguracoes, EscolherPasta, Cancelar, Repetir, TelaPronta, ConfirmarFechamento).
 //               Cada um faz POST /_ponte/<Método> com o vetor JSON dos argumentos (e o token da sessão,
-//               lido do fragmento do endereço, no cabeçalho X-Verbeta-Token) e devolve uma
+//               lido do fragmento do endereço ou do sessionStorage da aba, no cabeçalho X-Verbeta-Token) e devolve uma
 //               promessa do `valor`; falha do núcleo rejeita com o texto da `mensagem`, falha do
 //               transporte rejeita com um Error de texto genérico.
-//   vbtEventos  { ligar(nome, ouvinte) -> desligar }: eventos de GET /_eventos (server-sent events,
+//   vbtEventos  { ligar(nome, ouvinte) -> desligar }: eventos de GET /_eventos?t=<token> (server-sent events,
 //               `event: <nome>`, `data: <JSON>`); o ouvinte recebe o dado já decodificado.
 //   vbtChamarCorpo(metodo, corpo)  o mesmo transporte de vbtApp com o vetor de argumentos já em JSON
 //               (um Blob montado fora da thread principal, como o do salvamento de documentos longos).
@@ -27,13 +27,27 @@
   var escopo = window;
   var FALHA = 'Não foi possível concluir a solicitação.';
 
-  // O token da sessão chega no fragmento do endereço (/#t=<token>), que nunca vai a servidor algum: fica só
-  // nesta variável e sai da barra de endereço. Cada chamada da ponte o leva no cabeçalho X-Verbeta-Token.
+  // O token da sessão chega no fragmento do endereço (/#t=<token>), que nunca vai a servidor algum, e sai da
+  // barra de endereço. Fica também no sessionStorage: só desta aba e desta origem (outra porta não o lê), nunca
+  // enviado a servidor. Recarregada, a página o acha lá; uma aba nova precisa do endereço com o token. Cada
+  // chamada da ponte o leva no cabeçalho X-Verbeta-Token.
+  var CHAVE_TOKEN = 'vbt-token';
+  var FORMA_TOKEN = /^[0-9a-f]+$/;
   var token = '';
   var noEndereco = /^#t=([0-9a-f]+)$/.exec(escopo.location.hash);
   if (noEndereco) {
     token = noEndereco[1];
     escopo.history.replaceState(escopo.history.state, '', escopo.location.pathname + escopo.location.search);
+  }
+  try {
+    if (token) {
+      escopo.sessionStorage.setItem(CHAVE_TOKEN, token);
+    } else {
+      var guardado = escopo.sessionStorage.getItem(CHAVE_TOKEN);
+      if (guardado && FORMA_TOKEN.test(guardado)) token = guardado;
+    }
+  } catch (_) {
+    // Armazenamento bloqueado pelo navegador: o token fica só na memória, e recarregar pede o endereço de novo.
   }
   var METODOS = [
     'Estado',
@@ -162,7 +176,8 @@
 
   function conectar() {
     if (fonte || typeof escopo.EventSource !== 'function') return;
-    fonte = new escopo.EventSource('/_eventos');
+    // O EventSource não manda cabeçalhos próprios: o token vai no endereço do fluxo.
+    fonte = new escopo.EventSource('/_eventos?t=' + encodeURIComponent(token));
     escutados = new Set();
     fonte.addEventListener('open', function () {
       espera = 1000;

@@ -59,11 +59,12 @@ describe('áudio do documento', () => {
 });
 
 describe('acesso ao servidor local', () => {
-  it('o cookie da sessão não fica ao alcance dos scripts da página', async () => {
+  it('o cookie da sessão não fica ao alcance dos scripts da página e não é o token', async () => {
     const cookies = await amb.contexto.cookies(amb.origem);
     expect(cookies).toEqual([
-      expect.objectContaining({ name: 'vbt', value: amb.token, httpOnly: true, sameSite: 'Strict' }),
+      expect.objectContaining({ name: 'vbt', value: expect.stringMatching(/^[0-9a-f]{32}$/), httpOnly: true, sameSite: 'Strict' }),
     ]);
+    expect(cookies[0]?.value).not.toBe(amb.token);
     expect(await amb.pagina.evaluate(() => document.cookie)).toBe('');
   });
 

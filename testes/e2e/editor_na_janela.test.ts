@@ -74,7 +74,7 @@ describe('editor na janela', () => {
       if (r.status() === 404) respostas404.push(new URL(r.url()).pathname);
     });
     tela = new TelaDocumento(amb.pagina);
-    // A página guarda o token só na memória: como a janela do aplicativo, recarrega pelo endereço com ele.
+    // Como a janela do aplicativo, recarrega pelo endereço com o token.
     const pronta = amb.pagina.waitForResponse((r) => r.url().endsWith('/_ponte/TelaPronta'));
     await amb.pagina.goto(amb.app.primeiraLinha.trim());
     await pronta;

@@ -120,10 +120,12 @@ endereco=$(primeira_linha "$tmp/verbeta.out" '^http://127\.0\.0\.1:[0-9]+/\?t=[0
 [[ "$endereco" =~ ^http://127\.0\.0\.1:([0-9]+)/\?t=([0-9a-f]{32})$ ]]
 local_="127.0.0.1:${BASH_REMATCH[1]}"
 token="${BASH_REMATCH[2]}"
+# Como o navegador: o endereço com o token dá o cookie da sessão, que vai em cada pedido junto com o token.
+curl -sS --max-time 10 -c "$tmp/cookies" -o /dev/null "$endereco" || falha "o endereço do verbeta não deu o cookie da sessão"
 
 ponte() {  # método, argumentos em JSON; escreve o "valor" e falha quando a resposta não é ok
   local resposta
-  resposta=$(curl -sS --max-time 30 -H "Cookie: vbt=$token" -H "X-Verbeta-Token: $token" \
+  resposta=$(curl -sS --max-time 30 -b "$tmp/cookies" -H "X-Verbeta-Token: $token" \
     -H 'Content-Type: application/json' --data-binary "$2" "http://$local_/_ponte/$1") || falha "a ponte não respondeu a $1"
   [ "$(jq -r .ok <<< "$resposta")" = true ] || falha "$1 respondeu: $resposta"
   jq -c .valor <<< "$resposta"
@@ -137,7 +139,7 @@ trabalho() {
   local selecao id estado
   # A sessão abre num fio próprio depois da linha do endereço.
   for _ in $(seq 250); do
-    curl -sS -H "Cookie: vbt=$token" -H "X-Verbeta-Token: $token" --data-binary '[]' "http://$local_/_ponte/Estado" |
+    curl -sS -b "$tmp/cookies" -H "X-Verbeta-Token: $token" --data-binary '[]' "http://$local_/_ponte/Estado" |
       jq -e .ok > /dev/null && break
     sleep 0.2
   done

@@ -47,6 +47,7 @@ afterEach(() => {
   delete globalThis.vbtChamarCorpo;
   delete globalThis.vbtPrimeiroEstado;
   delete globalThis.verbeta;
+  sessionStorage.clear();
 });
 
 describe('chamadas', () => {
@@ -76,20 +77,59 @@ describe('chamadas', () => {
 });
 
 describe('token da sessão', () => {
-  it('vem do fragmento do endereço, sai da barra de endereço e vai em cada chamada', async () => {
-    const token = '0123456789abcdef0123456789abcdef';
-    history.replaceState(null, '', `/?x=1#t=${token}`);
-    fetchFalso.mockResolvedValue(resposta({ ok: true, valor: null }));
+  const token = '0123456789abcdef0123456789abcdef';
+  // Carrega o runtime como a página carregaria no endereço dado e devolve o token de cada chamada à ponte e o
+  // endereço do fluxo de eventos.
+  async function carregar(endereco: string) {
+    history.replaceState(null, '', endereco);
+    fetchFalso.mockClear();
+    FonteFalsa.criadas = [];
     new Function(codigoShell)();
-    const comToken = instalarPonte()!;
-    expect([location.pathname, location.search, location.hash]).toEqual(['/', '?x=1', '']);
-    await comToken.pronta();
-    await comToken.confirmarFechamento();
+    const carregada = instalarPonte()!;
+    await carregada.pronta();
+    carregada.mudancas(() => {});
     const chamadas = fetchFalso.mock.calls as unknown as [string, RequestInit][];
+    return {
+      tokens: chamadas.map(([, init]) => (init.headers as Record<string, string>)['X-Verbeta-Token']),
+      eventos: FonteFalsa.criadas.map((f) => f.url),
+    };
+  }
+
+  beforeEach(() => {
+    fetchFalso.mockResolvedValue(resposta({ ok: true, valor: null }));
+  });
+
+  it('vem do fragmento do endereço, sai da barra de endereço e vai em cada chamada e no fluxo de eventos', async () => {
+    const { tokens, eventos } = await carregar(`/?x=1#t=${token}`);
+    expect([location.pathname, location.search, location.hash]).toEqual(['/', '?x=1', '']);
     // O primeiro estado, pedido ao carregar, também leva o token.
-    expect(chamadas.map(([url]) => url)).toEqual(['/_ponte/Estado', '/_ponte/TelaPronta', '/_ponte/ConfirmarFechamento']);
-    for (const [, init] of chamadas) {
-      expect((init.headers as Record<string, string>)['X-Verbeta-Token']).toBe(token);
+    expect(fetchFalso.mock.calls.map(([url]) => url)).toEqual(['/_ponte/Estado', '/_ponte/TelaPronta']);
+    expect(tokens).toEqual([token, token]);
+    expect(eventos).toEqual([`/_eventos?t=${token}`]);
+  });
+
+  it('sobrevive a recarregar a aba; um endereço com outro token o substitui; sem nada guardado, vai vazio', async () => {
+    await carregar(`/#t=${token}`);
+    expect((await carregar('/')).tokens).toEqual([token, token]);
+    const outro = 'fedcba9876543210fedcba9876543210';
+    await carregar(`/#t=${outro}`);
+    expect((await carregar('/')).tokens).toEqual([outro, outro]);
+
+    // Uma aba nova (armazenamento vazio) ou um valor adulterado não dão token algum.
+    sessionStorage.clear();
+    expect(await carregar('/')).toEqual({ tokens: ['', ''], eventos: ['/_eventos?t='] });
+    sessionStorage.setItem('vbt-token', 'x"; alert(1)');
+    expect((await carregar('/')).tokens).toEqual(['', '']);
+  });
+
+  it('com o armazenamento bloqueado, o token do endereço ainda vale nesta carga', async () => {
+    const bloqueio = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('bloqueado', 'SecurityError');
+    });
+    try {
+      expect((await carregar(`/#t=${token}`)).tokens).toEqual([token, token]);
+    } finally {
+      bloqueio.mockRestore();
     }
   });
 });
@@ -119,7 +159,7 @@ describe('eventos', () => {
     const fechar = vi.fn();
     const desligar = ponte.mudancas(estados);
     ponte.fechamento(fechar);
-    expect(FonteFalsa.criadas.map((f) => f.url)).toEqual(['/_eventos']);
+    expect(FonteFalsa.criadas.map((f) => f.url)).toEqual(['/_eventos?t=']);
     const [fonte] = FonteFalsa.criadas;
     fonte?.disparar('estado', '{"trabalhos":[],"desenvolvimento":true}');
     fonte?.disparar('fechar-app', '');

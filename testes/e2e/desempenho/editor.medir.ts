@@ -264,7 +264,7 @@ async function medir(build: string): Promise<Resultado> {
     const r: Resultado = { abertura: [], parse: NaN, tamanhoMiB: NaN, teclas: [], desfazer: [], salvamentos: [], busca: [], rolagem: [] };
     for (let i = 0; i < ABERTURAS; i++) {
       if (i > 0) {
-        // O token só vive na memória da página: recarregar pelo endereço com ele, como o usuário faria.
+        // Recarregar pelo endereço com o token, como a janela do aplicativo faz.
         const pronta = pagina.waitForResponse((x) => x.url().endsWith('/_ponte/TelaPronta') && x.ok());
         await pagina.goto(`${amb.origem}/?t=${amb.token}`);
         await pronta;
