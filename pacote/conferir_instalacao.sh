@@ -77,6 +77,8 @@ abrir() {  # um Verbeta novo, com dados próprios, e espera a sessão publicar o
   [[ "$endereco" =~ ^http://127\.0\.0\.1:([0-9]+)/\?t=([0-9a-f]{32})$ ]]
   local_="127.0.0.1:${BASH_REMATCH[1]}"
   token="${BASH_REMATCH[2]}"
+  # Como o navegador: o endereço com o token dá o cookie da sessão, que vai em cada pedido junto com o token.
+  curl -sS --max-time 10 -c "$tmp/cookies" -o /dev/null "$endereco" || falha "o endereço do verbeta não deu o cookie"
   for _ in $(seq 250); do
     [ "$(chamar Estado '[]' | jq -r '.mensagem // ""')" != "O aplicativo ainda está iniciando." ] && return 0
     sleep 0.2
@@ -84,7 +86,7 @@ abrir() {  # um Verbeta novo, com dados próprios, e espera a sessão publicar o
   falha "a sessão não abriu em 50 s"
 }
 chamar() {  # método, argumentos em JSON; escreve a resposta inteira da ponte
-  curl -sS --max-time 30 -H "Cookie: vbt=$token" -H "X-Verbeta-Token: $token" \
+  curl -sS --max-time 30 -b "$tmp/cookies" -H "X-Verbeta-Token: $token" \
     -H 'Content-Type: application/json' --data-binary "$2" "http://$local_/_ponte/$1" || falha "a ponte não respondeu a $1"
 }
 ponte() {  # o "valor" de uma resposta ok
