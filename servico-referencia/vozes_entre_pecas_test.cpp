@@ -3,7 +3,9 @@
 // some nos cortes, e a voz que só aparece na última peça é um falante novo.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <random>
 
 #include "servico-referencia/apoio_motor_test.h"
 
@@ -63,14 +65,24 @@ TEST(VozesEntrePecas, CadaVozUmFalanteNenhumaFalaRepetidaOuPerdida) {
   verbeta::teste::PastaTemporaria pasta;
   const double duracao = 600;
   const auto roteiro = Roteiro(duracao, 520);
-  std::string soma;
-  for (const auto& f : roteiro)
-    soma += (soma.empty() ? "" : "+") + ("between(t," + std::to_string(f.inicio) + "," + std::to_string(f.fim) + ")");
+  // O WAV escrito aqui: ruído nas falas, silêncio nas pausas (uma expressão do ffmpeg com 130 trechos não cabe).
   auto wav = pasta / "vozes.wav", audio = pasta / "vozes.ogg";
-  verbeta::teste::RodarPrograma(
-      "ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                 "anoisesrc=color=pink:amplitude=0.3:sample_rate=16000:nb_samples=160:duration=" + std::to_string(duracao),
-                 "-af", "volume='gt(" + soma + ",0)':eval=frame", "-ac", "1", "-c:a", "pcm_s16le", wav.string()});
+  {
+    const std::uint32_t taxa = 16000, amostras = static_cast<std::uint32_t>(duracao * taxa);
+    std::vector<std::int16_t> pcm(amostras, 0);
+    std::mt19937 aleatorio(3);
+    std::uniform_int_distribution<int> ruido(-9000, 9000);
+    for (const auto& f : roteiro)
+      for (auto i = static_cast<std::size_t>(f.inicio * taxa); i < static_cast<std::size_t>(f.fim * taxa); ++i)
+        pcm[i] = static_cast<std::int16_t>(ruido(aleatorio));
+    std::string bytes = "RIFF";
+    auto u32 = [&bytes](std::uint32_t v) { for (int k = 0; k < 4; ++k) bytes += static_cast<char>(v >> (8 * k)); };
+    auto u16 = [&bytes](std::uint16_t v) { bytes += static_cast<char>(v), bytes += static_cast<char>(v >> 8); };
+    u32(36 + amostras * 2), bytes += "WAVEfmt ", u32(16), u16(1), u16(1), u32(taxa), u32(taxa * 2), u16(2), u16(16);
+    bytes += "data", u32(amostras * 2);
+    bytes.append(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
+    verbeta::teste::EscreverArquivo(wav, bytes);
+  }
   verbeta::teste::RodarPrograma("ffmpeg", {"-v", "error", "-nostdin", "-y", "-i", wav.string(), "-ac", "1", "-ar",
                                            "16000", "-c:a", "libopus", "-b:a", "32k", audio.string()});
 
