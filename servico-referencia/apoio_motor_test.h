@@ -16,6 +16,8 @@
 
 #include "nucleo/api/cliente.h"
 #include "nucleo/base/id.h"
+#include "nucleo/base/processo.h"
+#include "servico-referencia/plano_cortes.h"
 #include "servico-referencia/motor.h"
 #include "servico-referencia/servico.h"
 #include "testes/midia/gravacoes.h"
@@ -30,7 +32,10 @@ using namespace std::chrono_literals;
 class MotorFalso final : public Motor {
  public:
   using FnResposta = std::function<Resultado<ResultadoTranscricao>(const PedidoMotor&, const Ctx&)>;
-  explicit MotorFalso(FnResposta responder = {}) : responder_(std::move(responder)) {}
+  explicit MotorFalso(FnResposta responder = {}, bool separa = false)
+      : responder_(std::move(responder)), separa_(separa) {}
+  // Como um motor que separa falantes: as peças se sobrepõem e os rótulos casam entre elas.
+  bool SeparaFalantes(const Opcoes&) const override { return separa_; }
 
   Resultado<ResultadoTranscricao> Transcrever(const PedidoMotor& pedido, const Ctx& ctx) override {
     {
@@ -75,11 +80,38 @@ class MotorFalso final : public Motor {
 
  private:
   FnResposta responder_;
+  bool separa_ = false;
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::vector<PedidoMotor> pedidos_;  // guardado por mu_
   int noMotor_ = 0, maximo_ = 0;      // guardados por mu_
 };
+
+// Os trechos com som de uma peça, achados pelo silencedetect, com tempos relativos a ela, como um motor de
+// verdade ouviria as falas. Os silêncios vêm pela saída padrão (ametadata), sem o limite do registro de erros.
+inline Resultado<std::vector<std::pair<double, double>>> TrechosComSom(const PedidoMotor& p, const Ctx& ctx) {
+  auto proc = Processo::Criar();
+  if (!proc || !proc->Iniciar(ctx, "ffmpeg",
+                              {"-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-i", p.audio.string(),
+                               "-af", "silencedetect=noise=-30dB:duration=0.3,ametadata=mode=print:file='pipe\\:1'",
+                               "-f", "null", "-"}))
+    return Falha("O motor de teste não iniciou o ffmpeg.");
+  auto saida = proc->LerTudo(64 << 20);
+  auto fim = proc->Esperar();
+  if (!saida || !fim || !fim->Sucesso()) return Falha("O motor de teste não leu a peça.");
+  // "lavfi.silence_start=4.03" na forma do registro: "silence_start: 4.03".
+  for (auto i = saida->find("lavfi.silence_"); i != std::string::npos; i = saida->find("lavfi.silence_", i + 1))
+    saida->replace(saida->find('=', i), 1, ": ");
+  auto silencios = LerSilencios(*saida, p.duracaoS);
+  std::vector<std::pair<double, double>> trechos;
+  double t = 0;
+  silencios.push_back(Silencio{p.duracaoS, p.duracaoS});
+  for (const auto& s : silencios) {
+    if (s.inicioS > t + 0.05) trechos.emplace_back(t, s.inicioS);
+    t = std::max(t, s.fimS);
+  }
+  return trechos;
+}
 
 // Uma gravação em Ogg/Opus como a que o aplicativo prepara, com falas (ruído) e pausas (silêncio) que se
 // repetem a cada ciclo: as falas de um ciclo em [início, fim) relativos a ele.

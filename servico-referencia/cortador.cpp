@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "nucleo/base/processo.h"
+#include "nucleo/documento/gravar_atomico.h"
 #include "nucleo/json/leitor.h"
 #include "nucleo/midia/caminho_ferramenta.h"
 #include "servico-referencia/plano_cortes.h"
@@ -142,18 +143,51 @@ std::string SemMarcadores(const std::string& caminho) {
   return r;
 }
 
-void LimparPecas(const std::filesystem::path& pasta) {
+// Apaga as peças e o que serviu para montá-las; com `soMontagem`, só os trechos e as listas.
+void LimparPecas(const std::filesystem::path& pasta, bool soMontagem = false) {
   std::error_code ec;
+  std::vector<std::filesystem::path> apagar;
   for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
-    if (e.path().filename().string().starts_with("peca-")) std::filesystem::remove(e.path(), ec);
+    const auto nome = e.path().filename().string();
+    if ((!soMontagem && nome.starts_with("peca-")) || nome.starts_with("trecho-") || nome.starts_with("lista-"))
+      apagar.push_back(e.path());
   }
+  for (const auto& a : apagar) std::filesystem::remove(a, ec);
+}
+
+// As peças sobrepostas a partir dos trechos cortados em [c1-O, c1, c2-O, c2, ...]: a peça 1 é t0+t1, a peça
+// k é t(2k-3)+t(2k-2)+t(2k-1) (a última, sem o trecho seguinte). Cada uma, uma cópia encadeada (concat).
+Resultado<std::vector<PecaAudio>> JuntarTrechos(const Ctx& ctx, const Ferramentas& f,
+                                                const std::vector<PecaAudio>& trechos, const std::string& extensao,
+                                                const std::filesystem::path& pasta) {
+  std::vector<PecaAudio> pecas;
+  const std::size_t n = (trechos.size() + 1) / 2;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t de = k == 0 ? 0 : 2 * k - 1, ate = std::min(trechos.size(), 2 * k + 2);
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "peca-%03zu", k + 1);
+    const auto lista = pasta / ("lista-" + std::string(nome + 5) + ".txt");
+    std::string texto;
+    PecaAudio peca{std::string(nome) + extensao, trechos[de].inicioS, 0, 0};
+    for (std::size_t t = de; t < ate; ++t) {
+      texto += "file '" + trechos[t].arquivo + "'\n";
+      peca.duracaoS += trechos[t].duracaoS;
+    }
+    if (auto g = GravarAtomico(lista, texto); !g) return Falha(g.error());
+    auto r = Rodar(ctx, f.Ffmpeg,
+                   {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat", "-i",
+                    CaminhoParaFerramenta(lista), "-map", "0:a:0", "-c", "copy", CaminhoParaFerramenta(pasta / peca.arquivo)});
+    if (!r) return Falha(r.error());
+    pecas.push_back(std::move(peca));
+  }
+  return pecas;
 }
 
 // Uma passada de corte nos instantes dados; as peças com o início e a duração que o muxer relata (o início,
 // no tempo em que o primeiro pacote do original está em 0).
 Resultado<std::vector<PecaAudio>> Segmentar(const Ctx& ctx, const Ferramentas& f, const std::string& audio,
                                             const std::vector<double>& cortes, const std::string& extensao,
-                                            const std::filesystem::path& pasta) {
+                                            const std::filesystem::path& pasta, const std::string& prefixo) {
   std::string tempos;
   for (double c : cortes) tempos += (tempos.empty() ? "" : ",") + Segundos(c);
   const auto lista = pasta / "pecas.csv";
@@ -162,7 +196,7 @@ Resultado<std::vector<PecaAudio>> Segmentar(const Ctx& ctx, const Ferramentas& f
   if (!tempos.empty()) args.insert(args.end(), {"-segment_times", tempos});
   args.insert(args.end(), {"-segment_start_number", "1", "-reset_timestamps", "1", "-segment_list",
                            CaminhoParaFerramenta(lista), "-segment_list_type", "csv",
-                           SemMarcadores(CaminhoParaFerramenta(pasta)) + "/peca-%03d" + extensao});
+                           SemMarcadores(CaminhoParaFerramenta(pasta)) + "/" + prefixo + "-%03d" + extensao});
   if (auto r = Rodar(ctx, f.Ffmpeg, args); !r) return Falha(r.error());
 
   // Cada linha: arquivo,início,fim, no tempo que o muxer vê (o primeiro pacote do original em 0).
@@ -197,7 +231,8 @@ Resultado<double> MedirDuracao(const Ctx& ctx, const Ferramentas& ferramentas, c
 Resultado<std::vector<PecaAudio>> CortarAudio(const Ctx& ctx, const Ferramentas& ferramentas,
                                               const std::filesystem::path& audio, std::int64_t bytes,
                                               std::int64_t limiteBytes, const std::string& extensao,
-                                              const std::filesystem::path& pasta) {
+                                              const std::filesystem::path& pasta, double limiteS,
+                                              double sobreposicaoS) {
   std::error_code ec;
   std::filesystem::create_directories(pasta, ec);
   if (ec) return Falha(ErroSistema(ec.value(), "mkdir", pasta.string()));
@@ -207,12 +242,19 @@ Resultado<std::vector<PecaAudio>> CortarAudio(const Ctx& ctx, const Ferramentas&
 
   double margem = kMargemLimite;
   for (int tentativa = 0; tentativa < kTentativas; ++tentativa, margem *= 0.8) {
-    auto janelas = JanelasDeCorte(original->duracaoS, bytes, limiteBytes, margem);
+    auto janelas = JanelasDeCorte(original->duracaoS, bytes, limiteBytes, margem, limiteS, sobreposicaoS);
     if (!janelas) return Falha(janelas.error());
     auto silencios = SilenciosDasJanelas(ctx, ferramentas, caminho, *janelas);
     if (!silencios) return Falha(silencios.error());
     LimparPecas(pasta);
-    auto pecas = Segmentar(ctx, ferramentas, caminho, PlanejarCortes(*janelas, *silencios), extensao, pasta);
+    auto cortes = PlanejarCortes(*janelas, *silencios);
+    const bool sobrepor = sobreposicaoS > 0 && !cortes.empty();
+    if (sobrepor) {
+      std::vector<double> pontos;
+      for (double c : cortes) pontos.insert(pontos.end(), {c - sobreposicaoS, c});
+      cortes = std::move(pontos);
+    }
+    auto pecas = Segmentar(ctx, ferramentas, caminho, cortes, extensao, pasta, sobrepor ? "trecho" : "peca");
     if (!pecas) return Falha(pecas.error());
 
     // O que uma peça descarta antes da primeira amostra vem do cabeçalho do fluxo, copiado igual em todas
@@ -220,10 +262,16 @@ Resultado<std::vector<PecaAudio>> CortarAudio(const Ctx& ctx, const Ferramentas&
     auto medida = Sondar(ctx, ferramentas, pasta / pecas->front().arquivo);
     if (!medida) return Falha(medida.error());
     const double descarte = medida->inicioFluxoS - medida->primeiroPacoteS;
+    // O primeiro pacote da peça no original, mais o que a peça descarta antes da primeira amostra.
+    for (auto& p : *pecas) p.inicioS = std::max(0.0, p.inicioS + original->primeiroPacoteS + descarte);
+    if (sobrepor) {
+      auto trechos = std::move(*pecas);
+      pecas = JuntarTrechos(ctx, ferramentas, trechos, extensao, pasta);
+      LimparPecas(pasta, true);
+      if (!pecas) return Falha(pecas.error());
+    }
     bool cabem = true;
     for (auto& p : *pecas) {
-      // O primeiro pacote da peça no original, mais o que a peça descarta antes da primeira amostra.
-      p.inicioS = std::max(0.0, p.inicioS + original->primeiroPacoteS + descarte);
       p.bytes = static_cast<std::int64_t>(std::filesystem::file_size(pasta / p.arquivo, ec));
       if (ec) return Falha(ErroSistema(ec.value(), "stat", (pasta / p.arquivo).string()));
       cabem = cabem && p.bytes <= limiteBytes;

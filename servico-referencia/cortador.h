@@ -30,12 +30,15 @@ struct PecaAudio {
 // A duração do arquivo pelo contêiner, em segundos.
 Resultado<double> MedirDuracao(const Ctx& ctx, const Ferramentas& ferramentas, const std::filesystem::path& audio);
 
-// Corta `audio` (de `bytes` bytes, com a extensão do seu formato) em peças de até `limiteBytes` dentro de
-// `pasta` (criada se faltar): "peca-001<extensao>", "peca-002<extensao>"... Quando alguma peça passa do
-// limite (a taxa de bits variou), corta de novo com peças menores.
+// Corta `audio` (de `bytes` bytes, com a extensão do seu formato) em peças de até `limiteBytes` e, quando
+// dado, `limiteS` segundos, dentro de `pasta` (criada se faltar): "peca-001<extensao>", "peca-002<extensao>"...
+// Quando alguma peça passa do limite (a taxa de bits variou), corta de novo com peças menores.
+// Com `sobreposicaoS`, cada peça depois da primeira começa esse tanto antes do corte que a abre: o muxer
+// corta também nesses pontos ("trecho-*") e cada peça é a cópia encadeada dos seus trechos.
 Resultado<std::vector<PecaAudio>> CortarAudio(const Ctx& ctx, const Ferramentas& ferramentas,
                                               const std::filesystem::path& audio, std::int64_t bytes,
                                               std::int64_t limiteBytes, const std::string& extensao,
-                                              const std::filesystem::path& pasta);
+                                              const std::filesystem::path& pasta, double limiteS = 0,
+                                              double sobreposicaoS = 0);
 
 }  // namespace verbeta::referencia

@@ -8,6 +8,7 @@
 #include "servico-referencia/formato_audio.h"
 #include "servico-referencia/guardados.h"
 #include "servico-referencia/juntar_pecas.h"
+#include "servico-referencia/plano_cortes.h"
 
 namespace verbeta::referencia {
 
@@ -175,6 +176,14 @@ std::optional<Executor::Tarefa> Executor::proximaLocked() {
   return std::nullopt;
 }
 
+LimitesMotor Executor::limitesPecas() const {
+  auto l = motor_->Limites();
+  if (config_.limiteBytes > 0) l.bytes = config_.limiteBytes;
+  // O limite de duração do motor é dele; a opção só pode apertá-lo.
+  if (config_.limiteS > 0) l.segundos = l.segundos > 0 ? std::min(l.segundos, config_.limiteS) : config_.limiteS;
+  return l;
+}
+
 Resultado<Ferramentas> Executor::ferramentas(const Ctx& ctx) {
   std::lock_guard trava(muFerramentas_);
   if (!ferramentas_) {
@@ -195,23 +204,29 @@ void Executor::preparar(const Tarefa& tarefa) {
   }
   const auto pasta = pastaPecas(t.id);
   const auto formato = FormatoDoArquivo(t.audio);
-  const bool cortado = t.bytes > config_.limiteBytes;
+  const auto limites = limitesPecas();
+  const double sobreposicao = motor_->SeparaFalantes(t.opcoes) ? config_.sobreposicaoS : 0;
+  // A duração declarada pelo cliente basta; senão, a do contêiner, medida só quando é preciso.
+  double duracao = std::isfinite(t.opcoes.DuracaoS) && t.opcoes.DuracaoS > 0 ? t.opcoes.DuracaoS : 0;
+  auto medir = [&] {
+    if (duracao > 0) return;
+    if (auto f = ferramentas(tarefa.ctx)) duracao = MedirDuracao(tarefa.ctx, *f, t.audio).value_or(0);
+  };
+  if (limites.segundos > 0) medir();
+  const bool cortado = PrecisaCortar(duracao, t.bytes, limites.bytes, limites.segundos);
   Resultado<std::vector<PecaAudio>> pecas;
   if (!cortado) {
-    // Uma peça só, o próprio áudio; a duração declarada pelo cliente basta, senão a do contêiner.
-    PecaAudio unica{t.audio.filename().string(), 0, t.opcoes.DuracaoS, t.bytes};
-    if (!std::isfinite(unica.duracaoS) || unica.duracaoS <= 0) {
-      unica.duracaoS = 0;
-      if (auto f = ferramentas(tarefa.ctx)) unica.duracaoS = MedirDuracao(tarefa.ctx, *f, t.audio).value_or(0);
-    }
-    pecas = std::vector<PecaAudio>{unica};
+    // Uma peça só, o próprio áudio.
+    medir();
+    pecas = std::vector<PecaAudio>{PecaAudio{t.audio.filename().string(), 0, duracao, t.bytes}};
   } else if (auto plano = LerPlano(pasta / "plano.json")) {
     pecas = std::move(*plano);
   } else if (formato.extensao.empty()) {
     pecas = Falha("O formato do áudio não foi reconhecido; não é possível dividi-lo em partes.");
   } else {
     auto f = ferramentas(tarefa.ctx);
-    pecas = f ? CortarAudio(tarefa.ctx, *f, t.audio, t.bytes, config_.limiteBytes, formato.extensao, pasta)
+    pecas = f ? CortarAudio(tarefa.ctx, *f, t.audio, t.bytes, limites.bytes, formato.extensao, pasta, limites.segundos,
+                            sobreposicao)
               : Resultado<std::vector<PecaAudio>>(Falha(f.error()));
     if (pecas) {
       if (auto g = Gravar(pasta / "plano.json", *pecas); !g) pecas = Falha(g.error());
@@ -272,7 +287,8 @@ void Executor::transcrever(const Tarefa& tarefa) {
                          p.bytes,
                          j.t.opcoes};
   }
-  auto ctx = Contexto::ComPrazo(tarefa.ctx, std::chrono::seconds(config_.prazoS));
+  const int prazo = PrazoDaPeca(config_.prazoS, pedido.duracaoS);
+  auto ctx = Contexto::ComPrazo(tarefa.ctx, std::chrono::seconds(prazo));
   auto resposta = motor_->Transcrever(pedido, ctx);
   const auto arquivo = pastaPecas(tarefa.id) / NomeResposta(k);
   std::optional<Erro> erro;
@@ -280,8 +296,8 @@ void Executor::transcrever(const Tarefa& tarefa) {
     erro = resposta.error();
     // O prazo da peça venceu (e não foi o trabalho que acabou): o erro diz qual prazo.
     if (!tarefa.ctx->Cancelado() && ctx->Cancelado())
-      erro = Erro::Mensagem("O motor de transcrição não respondeu dentro do prazo de " +
-                            std::to_string(config_.prazoS) + " s.");
+      erro = Erro::Mensagem("O motor de transcrição não respondeu dentro do prazo de " + std::to_string(prazo) +
+                            " s.");
   } else if (auto g = Gravar(arquivo, *resposta); !g) {
     erro = Erro::Mensagem("Não foi possível guardar a transcrição de uma parte do áudio.");
   }
@@ -320,20 +336,22 @@ void Executor::transcrever(const Tarefa& tarefa) {
 
 void Executor::finalizar(const std::string& id) {
   std::vector<PecaAudio> pecas;
+  bool separar = false;
   {
     std::lock_guard trava(mu_);
     auto it = trabalhos_.find(id);
     if (it == trabalhos_.end()) return;
     pecas = it->second.pecas;
+    separar = motor_->SeparaFalantes(it->second.t.opcoes);
   }
   std::vector<RespostaPeca> respostas;
   respostas.reserve(pecas.size());
   for (std::size_t k = 0; k < pecas.size(); ++k) {
     auto r = LerResposta(pastaPecas(id) / NomeResposta(k));
     if (!r) return terminarComErro(id, ErroAPI{"falha_juncao", "Não foi possível juntar as partes da transcrição.", 0});
-    respostas.push_back(RespostaPeca{pecas[k].inicioS, std::move(*r)});
+    respostas.push_back(RespostaPeca{pecas[k].inicioS, pecas[k].inicioS + pecas[k].duracaoS, std::move(*r)});
   }
-  auto gravado = GravarPronto(ArquivoResultado(id), id, JuntarPecas(respostas));
+  auto gravado = GravarPronto(ArquivoResultado(id), id, JuntarPecas(respostas, separar));
   if (!gravado) return terminarComErro(id, ErroAPI{"falha_juncao", "Não foi possível guardar o resultado da transcrição.", 0});
   {
     std::lock_guard trava(mu_);

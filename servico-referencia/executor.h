@@ -2,7 +2,8 @@
 //
 // Um trabalho enfileirado espera ("na_fila") até um fio livre prepará-lo ("processando"): um áudio que
 // cabe no limite do motor é uma peça só; um maior é cortado em peças (cortador.h) e o plano é guardado.
-// Cada peça vai ao motor com um prazo; a resposta é guardada assim que chega, e quando a última chega as
+// Quando o motor separa falantes, as peças se sobrepõem (`sobreposicaoS`) para que as vozes casem entre
+// elas. Cada peça vai ao motor com um prazo que cresce com a duração dela; a resposta é guardada assim que chega, e quando a última chega as
 // respostas são juntadas (juntar_pecas.h) no resultado do trabalho ("pronto"). Um erro do motor termina o
 // trabalho em "erro" com a mensagem dele. No máximo `paralelo` peças (de um ou mais trabalhos) estão no
 // motor ao mesmo tempo; os trabalhos são tomados na ordem em que foram enfileirados.
@@ -103,6 +104,8 @@ class Executor {
   // Termina o trabalho em erro: guarda o erro e cancela as outras peças dele. Chamado sem a trava.
   void terminarComErro(const std::string& id, const ErroAPI& erro);
   Resultado<Ferramentas> ferramentas(const Ctx& ctx);
+  // Os limites de uma peça: os do motor, apertados pelas opções.
+  LimitesMotor limitesPecas() const;
   std::filesystem::path pastaPecas(const std::string& id) const { return pasta_ / "pecas" / id; }
   std::filesystem::path arquivoErro(const std::string& id) const;
   void apagarArquivos(const std::string& id) const;

@@ -39,13 +39,14 @@ TEST(Executor, ErroEPrazoDoMotorTerminamOTrabalhoEmErroComAMensagemDele) {
          ctx->EsperarCancelamento();
          return Falha(ctx->Verificar().error());
        },
-       "O motor de transcrição não respondeu dentro do prazo de 1 s."},
+       "O motor de transcrição não respondeu dentro do prazo de 2 s."},
   };
   for (auto& c : casos) {
     SCOPED_TRACE(c.nome);
     verbeta::teste::PastaTemporaria pasta;
     ServicoComMotor s(pasta / "servico", std::make_shared<MotorFalso>(c.responder), {.prazoS = 1});
-    auto r = s.Transcrever(AudioPequeno(pasta.caminho()), kOpcoes);
+    // O prazo da peça é o da configuração mais 2 s por segundo de áudio: 1 + 1 s.
+    auto r = s.Transcrever(AudioPequeno(pasta.caminho()), Opcoes{.DuracaoS = 0.1});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().texto(), c.mensagem);
     EXPECT_EQ(r.error().codigo(), "falha_motor");
@@ -147,14 +148,17 @@ TEST(Executor, OpcoesDoMotorNaLinhaDeComandoEMotorDesconhecidoNaPartida) {
   auto padrao = LerLinhaComando({}, nullptr);
   ASSERT_TRUE(padrao);
   EXPECT_EQ(padrao->motor.tipo, "roteiro");
-  EXPECT_EQ(padrao->motor.modelo, "whisper-1");
-  EXPECT_EQ(padrao->motor.limiteBytes, 24'000'000);
+  EXPECT_EQ(padrao->motor.modelo, "");
+  EXPECT_EQ(padrao->motor.limiteBytes, 0);
+  EXPECT_EQ(padrao->motor.limiteS, 0);
+  EXPECT_EQ(padrao->motor.sobreposicaoS, 30);
   EXPECT_EQ(padrao->motor.paralelo, 2);
   EXPECT_EQ(padrao->motor.prazoS, 900);
   EXPECT_EQ(padrao->motor.chave, "");
 
   auto c = LerLinhaComando({"--motor", "openai", "--motor-url", "http://127.0.0.1:9/v1", "--motor-modelo", "large-v3",
-                            "--motor-limite-mb", "1", "--motor-paralelo", "4", "--motor-prazo-s", "30"},
+                            "--motor-limite-mb", "1", "--motor-paralelo", "4", "--motor-prazo-s", "30",
+                            "--motor-limite-s", "600", "--motor-sobreposicao-s", "0"},
                            nullptr, "chave-secreta");
   ASSERT_TRUE(c) << c.error().texto();
   EXPECT_EQ(c->motor.tipo, "openai");
@@ -163,6 +167,8 @@ TEST(Executor, OpcoesDoMotorNaLinhaDeComandoEMotorDesconhecidoNaPartida) {
   EXPECT_EQ(c->motor.limiteBytes, 1'000'000);
   EXPECT_EQ(c->motor.paralelo, 4);
   EXPECT_EQ(c->motor.prazoS, 30);
+  EXPECT_EQ(c->motor.limiteS, 600);
+  EXPECT_EQ(c->motor.sobreposicaoS, 0);
   EXPECT_EQ(c->motor.chave, "chave-secreta");
 
   for (const auto& errado : std::vector<std::vector<std::string>>{{"--motor-limite-mb", "0"},
@@ -170,6 +176,8 @@ TEST(Executor, OpcoesDoMotorNaLinhaDeComandoEMotorDesconhecidoNaPartida) {
                                                                    {"--motor-paralelo", "0"},
                                                                    {"--motor-paralelo", "65"},
                                                                    {"--motor-prazo-s", "0"},
+                                                                   {"--motor-limite-s", "5"},
+                                                                   {"--motor-sobreposicao-s", "-1"},
                                                                    {"--motor-modelo", ""},
                                                                    {"--motor-chave", "x"}}) {
     EXPECT_FALSE(LerLinhaComando(errado, nullptr)) << errado[0] << " " << errado[1];
@@ -179,6 +187,20 @@ TEST(Executor, OpcoesDoMotorNaLinhaDeComandoEMotorDesconhecidoNaPartida) {
   auto s = ServicoReferencia::Iniciar({.pasta = pasta / "s", .motor = {.tipo = "nenhum"}});
   ASSERT_FALSE(s);
   EXPECT_FALSE(s.error().texto().empty());
+}
+
+TEST(Executor, SoUmServicoPorPasta) {
+  verbeta::teste::PastaTemporaria pasta;
+  auto primeiro = ServicoReferencia::Iniciar({.pasta = pasta / "s"});
+  ASSERT_TRUE(primeiro) << primeiro.error().texto();
+  const auto antes = verbeta::teste::ListarPasta(pasta / "s");
+  auto segundo = ServicoReferencia::Iniciar({.pasta = pasta / "s"});
+  ASSERT_FALSE(segundo);
+  EXPECT_EQ(segundo.error().texto(), "Outro serviço de transcrição já usa a pasta " + (pasta / "s").string() +
+                                         "; pare-o antes de iniciar outro nela.");
+  EXPECT_EQ(verbeta::teste::ListarPasta(pasta / "s"), antes);
+  (*primeiro)->Parar();
+  EXPECT_TRUE(ServicoReferencia::Iniciar({.pasta = pasta / "s"}));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "nucleo/base/processo.h"
 #include "nucleo/midia/ferramentas.h"
 #include "nucleo/midia/midia_servico.h"
 #include "servico-referencia/apoio_motor_test.h"
@@ -18,32 +17,14 @@ namespace {
 using teste::MotorFalso;
 using teste::ServicoComMotor;
 
-// O motor de teste: uma fala para cada trecho com som da peça, achado pelo silencedetect, com tempos
-// relativos à peça, como um motor de verdade os daria. Os silêncios vêm pela saída padrão (ametadata), que
-// não tem limite de tamanho como o registro de erros.
+// O motor de teste: uma fala para cada trecho com som da peça, com tempos relativos à peça.
 Resultado<ResultadoTranscricao> FalasDaPeca(const PedidoMotor& p, const Ctx& ctx) {
-  auto proc = Processo::Criar();
-  if (!proc || !proc->Iniciar(ctx, "ffmpeg",
-                              {"-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-i", p.audio.string(),
-                               "-af", "silencedetect=noise=-30dB:duration=0.3,ametadata=mode=print:file='pipe\\:1'",
-                               "-f", "null", "-"}))
-    return Falha("O motor de teste não iniciou o ffmpeg.");
-  auto saida = proc->LerTudo(64 << 20);
-  auto fim = proc->Esperar();
-  if (!saida || !fim || !fim->Sucesso()) return Falha("O motor de teste não leu a peça.");
-  // "lavfi.silence_start=4.03" na forma do registro: "silence_start: 4.03".
-  for (auto i = saida->find("lavfi.silence_"); i != std::string::npos; i = saida->find("lavfi.silence_", i + 1))
-    saida->replace(saida->find('=', i), 1, ": ");
-  auto silencios = LerSilencios(*saida, p.duracaoS);
+  auto trechos = teste::TrechosComSom(p, ctx);
+  if (!trechos) return Falha(trechos.error());
   ResultadoTranscricao r = MotorFalso::UmaFala(0, 0);
   r.Segmentos->clear();
-  double t = 0;
-  silencios.push_back(Silencio{p.duracaoS, p.duracaoS});
-  for (const auto& s : silencios) {
-    if (s.inicioS > t + 0.05)
-      r.Segmentos->push_back(Segmento{"s" + std::to_string(r.Segmentos->size() + 1), "F1", t, s.inicioS, "fala", {}, false});
-    t = std::max(t, s.fimS);
-  }
+  for (const auto& [de, ate] : *trechos)
+    r.Segmentos->push_back(Segmento{"s" + std::to_string(r.Segmentos->size() + 1), "F1", de, ate, "fala", {}, false});
   return r;
 }
 

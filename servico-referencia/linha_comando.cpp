@@ -8,8 +8,9 @@ namespace verbeta::referencia {
 const char* const kUsoServico =
     "uso: servico-referencia [--porta N] [--pasta DIR] [--prefixo /CAMINHO] [--fila N] [--passos N]\n"
     "                        [--falha ROTA:ACAO[:VEZES]]...\n"
-    "                        [--motor roteiro|openai] [--motor-url BASE] [--motor-modelo NOME]\n"
-    "                        [--motor-limite-mb N] [--motor-paralelo N] [--motor-prazo-s N]\n"
+    "                        [--motor roteiro|openai|deepgram|assemblyai] [--motor-url BASE] [--motor-modelo NOME]\n"
+    "                        [--motor-limite-mb N] [--motor-limite-s N] [--motor-sobreposicao-s N]\n"
+    "                        [--motor-paralelo N] [--motor-prazo-s N]\n"
     "Rotas: criar consultar parte concluir enviar status apagar *\n"
     "Ações: NNN vazio html cortado lento=MS derrubar[=BYTES] erro\n"
     "Token exigido dos clientes: variável VBT_SERVICO_TOKEN. Chave do motor: variável VBT_MOTOR_CHAVE.\n";
@@ -57,6 +58,14 @@ Resultado<ConfigServico> LerLinhaComando(const std::vector<std::string>& argumen
       // MB de 1.000.000 bytes, como os limites das APIs de transcrição.
       ok = Numero(valor, 100000, megabytes) && megabytes >= 1;
       c.motor.limiteBytes = static_cast<std::int64_t>(megabytes) * 1'000'000;
+    } else if (opcao == "--motor-limite-s") {
+      int segundos = 0;
+      ok = Numero(valor, 86400, segundos) && segundos >= 10;
+      c.motor.limiteS = segundos;
+    } else if (opcao == "--motor-sobreposicao-s") {
+      int segundos = 0;
+      ok = Numero(valor, 600, segundos);
+      c.motor.sobreposicaoS = segundos;
     } else if (opcao == "--motor-paralelo") {
       ok = Numero(valor, 64, c.motor.paralelo) && c.motor.paralelo >= 1;
     } else if (opcao == "--motor-prazo-s") {

@@ -1,8 +1,11 @@
 // Escolha do motor pela configuração, e o motor do roteiro determinístico.
 #include "servico-referencia/motor.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "servico-referencia/motor_assemblyai.h"
+#include "servico-referencia/motor_deepgram.h"
 #include "servico-referencia/motor_openai.h"
 #include "servico-referencia/transcricao.h"
 
@@ -19,14 +22,24 @@ class MotorRoteiro final : public Motor {
     if (std::isfinite(pedido.duracaoS) && pedido.duracaoS > 0) opcoes.DuracaoS = pedido.duracaoS;
     return referencia::Transcrever(opcoes, pedido.bytes);
   }
+  // As falas de exemplo já vêm com os falantes pedidos.
+  bool SeparaFalantes(const Opcoes&) const override { return true; }
 };
 
 }  // namespace
 
+int PrazoDaPeca(int prazoS, double duracaoS) {
+  const double extra = std::isfinite(duracaoS) && duracaoS > 0 ? 2 * duracaoS : 0;
+  return static_cast<int>(std::min<double>(prazoS + std::ceil(extra), 7 * 86400));
+}
+
 Resultado<std::unique_ptr<Motor>> CriarMotor(const ConfigMotor& config) {
   if (config.tipo == "roteiro") return std::make_unique<MotorRoteiro>();
   if (config.tipo == "openai") return CriarMotorOpenAI(config);
-  return std::unexpected(Erro::Mensagem("Motor de transcrição desconhecido: " + config.tipo + " (use roteiro ou openai)."));
+  if (config.tipo == "deepgram") return CriarMotorDeepgram(config);
+  if (config.tipo == "assemblyai") return CriarMotorAssemblyAI(config);
+  return std::unexpected(Erro::Mensagem("Motor de transcrição desconhecido: " + config.tipo +
+                                        " (use roteiro, openai, deepgram ou assemblyai)."));
 }
 
 }  // namespace verbeta::referencia

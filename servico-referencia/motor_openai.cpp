@@ -18,24 +18,16 @@
 #include "nucleo/api/multipart.h"
 #include "nucleo/api/tubo.h"
 #include "nucleo/base/http.h"
-#include "servico-referencia/resposta_motor.h"
+#include "servico-referencia/pedido_motor.h"
+#include "servico-referencia/resposta_openai.h"
 
 namespace verbeta::referencia {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr int kTentativas = 5;
 constexpr std::size_t kBloco = 256 * 1024;
 constexpr std::size_t kMaxPrompt = 800;
 constexpr std::int64_t kMaxResposta = 256ll << 20;  // verbose_json de horas de fala, com folga
-constexpr std::chrono::seconds kMaxRetryAfter{60};
-
-// Sem caracteres de controle: o valor vai num cabeçalho e não pode abrir outro.
-bool TextoDeCabecalho(std::string_view s) {
-  return std::ranges::none_of(s, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
 
 std::string TipoPelaExtensao(const std::filesystem::path& arquivo) {
   auto ext = arquivo.extension().string();
@@ -51,6 +43,10 @@ std::string TipoPelaExtensao(const std::filesystem::path& arquivo) {
 
 // Os campos do formulário antes do arquivo, na ordem em que vão.
 std::vector<std::pair<std::string, std::string>> Campos(const std::string& modelo, const Opcoes& opcoes) {
+  if (ModeloDiarize(modelo)) {
+    // Estes modelos recusam prompt e granularidades; o corte em trechos é obrigatório acima de 30 s.
+    return {{"model", modelo}, {"language", "pt"}, {"response_format", "diarized_json"}, {"chunking_strategy", "auto"}};
+  }
   std::vector<std::pair<std::string, std::string>> campos{
       {"model", modelo},
       {"language", "pt"},
@@ -87,20 +83,16 @@ std::int64_t TamanhoDoCorpo(const std::string& fronteira, const Formulario& f) {
   return total + f.bytesArquivo;
 }
 
-enum class Desfecho { Pronto, Repetir, Parar };
-
-struct Tentativa {
-  Desfecho desfecho = Desfecho::Parar;
-  Resultado<ResultadoTranscricao> resultado = std::unexpected(Erro::Mensagem(""));
-  std::optional<std::chrono::seconds> retryAfter{};
-};
-
 class MotorOpenAI final : public Motor {
  public:
-  explicit MotorOpenAI(ConfigMotor config) : config_(std::move(config)) {
-    while (config_.url.ends_with('/')) config_.url.pop_back();
-    if (config_.modelo.empty()) config_.modelo = "whisper-1";
+  explicit MotorOpenAI(ConfigMotor config) : config_(std::move(config)) {}
+
+  LimitesMotor Limites() const override {
+    return {24'000'000, ModeloDiarize(config_.modelo) ? kMaiorPecaDiarizeS : 0};
   }
+  // Os modelos -diarize e os servidores baseados no Whisper-X rotulam falantes; os outros dão um só por peça,
+  // que casa com o da peça vizinha na sobreposição.
+  bool SeparaFalantes(const Opcoes& o) const override { return o.SepararFalantes; }
 
   Resultado<ResultadoTranscricao> Transcrever(const PedidoMotor& pedido, const Ctx& ctx) override {
     if (auto v = ctx->Verificar(); !v) return std::unexpected(v.error());
@@ -113,30 +105,31 @@ class MotorOpenAI final : public Motor {
     form.bytesArquivo = static_cast<std::int64_t>(bytes);
 
     // O prazo da peça inteira, tentativas e esperas incluídas.
-    auto peca = config_.prazoS > 0 ? Contexto::ComPrazo(ctx, std::chrono::seconds(config_.prazoS)) : Contexto::Filho(ctx);
-    auto interrompido = [&]() -> Erro {
-      if (auto v = ctx->Verificar(); !v) return v.error();
-      return Erro::Mensagem("O motor de transcrição não terminou a transcrição em " + std::to_string(config_.prazoS) +
-                            " s.");
-    };
-
-    for (int n = 1;; ++n) {
-      auto t = tentar(pedido, form, peca);
-      if (peca->Cancelado()) return Falha(interrompido());
-      if (t.desfecho != Desfecho::Repetir || n == kTentativas) return std::move(t.resultado);
-      auto espera = config_.esperaBase * (1 << (n - 1));
-      if (t.retryAfter) espera = config_.esperaBase * std::min(*t.retryAfter, kMaxRetryAfter).count();
-      if (!peca->Esperar(espera)) return Falha(interrompido());
-    }
+    const int prazo = PrazoDaPeca(config_.prazoS, pedido.duracaoS);
+    auto peca = Contexto::ComPrazo(ctx, std::chrono::seconds(prazo));
+    auto resposta = PedirComTentativas(
+        peca, config_, [&](const Ctx& c) { return enviar(pedido, form, c); },
+        [this](const RespostaHttp& r) { return recusaDoFormato(r); });
+    if (peca->Cancelado()) return Falha(PecaInterrompida(ctx, prazo));
+    if (!resposta) return Falha(resposta.error());
+    return LerRespostaOpenAI(resposta->corpo, pedido.duracaoS, SeparaFalantes(pedido.opcoes), config_.modelo);
   }
 
  private:
-  Tentativa tentar(const PedidoMotor& pedido, const Formulario& form, const Ctx& ctx) const {
+  // O modelo que não dá verbose_json (os gpt-4o-*-transcribe) recusa o formato com 400 "unsupported_value".
+  std::optional<Erro> recusaDoFormato(const RespostaHttp& r) const {
+    if (r.status != 400) return std::nullopt;
+    auto e = LerErroDoMotor(r.corpo);
+    if (!e || e->parametro != "response_format") return std::nullopt;
+    return Erro::Mensagem(ModeloSemTempos(config_.modelo));
+  }
+
+  EnvioMotor enviar(const PedidoMotor& pedido, const Formulario& form, const Ctx& ctx) const {
     const auto fronteira = EscritorMultipart::NovaFronteira();
     Tubo tubo;
     EscritorMultipart corpo(fronteira, [&tubo](std::string_view b) { return tubo.Escrever(b); });
     std::optional<Erro> erroArquivo;
-    Resultado<RespostaHttp> resposta = std::unexpected(Erro::Mensagem(""));
+    EnvioMotor envio;
     {
       std::jthread escritor([&] {
         auto escrito = escreverCorpo(corpo, form, pedido.audio, ctx, erroArquivo);
@@ -149,40 +142,12 @@ class MotorOpenAI final : public Motor {
       p.leitorCorpo = [&tubo](char* destino, std::size_t n) { return tubo.Ler(destino, n); };
       p.tamanhoCorpo = TamanhoDoCorpo(fronteira, form);
       p.limiteCorpo = kMaxResposta;
-      resposta = ExecutarHttp(ctx, p);
+      envio.resposta = ExecutarHttp(ctx, p);
       // Solta o escritor se ele ainda espera o pedido levar bytes.
       tubo.FecharLeitura();
     }
-    if (erroArquivo) return {Desfecho::Parar, Falha(*erroArquivo)};
-    if (!resposta) {
-      if (resposta.error().cancelado()) return {Desfecho::Parar, Falha(resposta.error())};
-      return {Desfecho::Repetir, Falha("Não foi possível falar com o motor de transcrição em " + config_.url + ".")};
-    }
-    return avaliar(*resposta, pedido);
-  }
-
-  Tentativa avaliar(const RespostaHttp& r, const PedidoMotor& pedido) const {
-    const auto status = std::to_string(r.status);
-    if (r.Sucesso()) {
-      if (r.falhaCorpo)
-        return {Desfecho::Repetir, Falha("O motor de transcrição interrompeu a resposta antes do fim.")};
-      if (r.corpoExcedido) return {Desfecho::Parar, Falha("A resposta do motor de transcrição é grande demais.")};
-      auto lido = LerRespostaMotor(r.corpo, pedido.duracaoS);
-      return {lido ? Desfecho::Pronto : Desfecho::Parar, std::move(lido)};
-    }
-    if (r.status == 401 || r.status == 403)
-      return {Desfecho::Parar, Falha("O motor de transcrição recusou a chave de acesso (VBT_MOTOR_CHAVE).")};
-    if (r.status == 400 || r.status == 413 || r.status == 415)
-      return {Desfecho::Parar, Falha("O motor de transcrição recusou o áudio enviado (status " + status + ").")};
-    if (r.status == 429 || r.status >= 500) {
-      std::optional<std::chrono::seconds> espera;
-      if (auto v = r.Cabecalho("Retry-After")) espera = LerRetryAfter(*v, std::time(nullptr));
-      std::string texto = r.status == 429 ? "O motor de transcrição recusou pedidos demais seguidos (status 429)."
-                                          : "O motor de transcrição falhou ao transcrever (status " + status + ").";
-      return {Desfecho::Repetir, Falha(texto), espera};
-    }
-    return {Desfecho::Parar, Falha("O motor de transcrição respondeu com o status " + status +
-                                   "; confira o endereço e o modelo do motor.")};
+    if (erroArquivo) return {Falha(*erroArquivo), true};
+    return envio;
   }
 
   // O formulário e o áudio, lido uma vez em blocos; `erroArquivo` guarda a falha de leitura do disco.
@@ -222,6 +187,8 @@ class MotorOpenAI final : public Motor {
 
 }  // namespace
 
+bool ModeloDiarize(std::string_view modelo) { return modelo.ends_with("-diarize"); }
+
 std::string PromptDoVocabulario(const std::vector<std::string>& vocabulario) {
   std::string unido;
   for (const auto& termo : vocabulario) {
@@ -248,29 +215,10 @@ std::string PromptDoVocabulario(const std::vector<std::string>& vocabulario) {
   return unido;
 }
 
-std::optional<std::chrono::seconds> LerRetryAfter(std::string_view valor, std::time_t agora) {
-  std::int64_t s = 0;
-  auto [fim, ec] = std::from_chars(valor.data(), valor.data() + valor.size(), s);
-  if (ec == std::errc{} && fim == valor.data() + valor.size()) {
-    if (s < 0) return std::nullopt;
-    return std::chrono::seconds(s);
-  }
-  std::string data(valor);
-  std::time_t quando = curl_getdate(data.c_str(), nullptr);
-  if (quando < 0) return std::nullopt;
-  return std::chrono::seconds(std::max<std::int64_t>(0, quando - agora));
-}
-
 Resultado<std::unique_ptr<Motor>> CriarMotorOpenAI(const ConfigMotor& config) {
-  if (config.url.empty())
-    return Falha("Informe o endereço da API do motor de transcrição com --motor-url (ex.: https://servidor/v1).");
-  if (!ValidarUrlHttp(config.url))
-    return Falha("O endereço do motor de transcrição (--motor-url) não é uma URL http ou https válida.");
-  if (!TextoDeCabecalho(config.chave))
-    return Falha("A chave de acesso do motor de transcrição (VBT_MOTOR_CHAVE) tem caracteres inválidos.");
-  if (!TextoDeCabecalho(config.modelo))
-    return Falha("O nome do modelo do motor de transcrição (--motor-modelo) tem caracteres inválidos.");
-  return std::make_unique<MotorOpenAI>(config);
+  auto c = ConferirConfigHospedado(config, "https://api.openai.com/v1", "whisper-1");
+  if (!c) return Falha(c.error());
+  return std::make_unique<MotorOpenAI>(std::move(*c));
 }
 
 }  // namespace verbeta::referencia

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "nucleo/base/sha256.h"
+#include "servico-referencia/pedido_motor.h"
+#include "servico-referencia/resposta_openai.h"
 #include "testes/suporte/motor_substituto.h"
 #include "testes/suporte/pasta_temporaria.h"
 
@@ -31,12 +33,15 @@ struct Audio {
     teste::EscreverArquivo(caminho, bytes);
   }
   PedidoMotor Pedido(std::vector<std::string> vocabulario = {}) const {
-    return {caminho, "audio.ogg", "audio/ogg", 6.5, 700'000, Opcoes{.Vocabulario = std::move(vocabulario)}};
+    return {caminho, "audio.ogg", "audio/ogg", 6.5, 700'000,
+            Opcoes{.SepararFalantes = true, .Vocabulario = std::move(vocabulario)}};
   }
 };
 
-std::unique_ptr<Motor> Criar(const MotorSubstituto& m, std::string chave = "segredo-123", int prazoS = 60) {
-  ConfigMotor c{.tipo = "openai", .url = m.Url() + "/", .chave = std::move(chave), .prazoS = prazoS};
+std::unique_ptr<Motor> Criar(const MotorSubstituto& m, std::string chave = "segredo-123", int prazoS = 60,
+                             std::string modelo = "") {
+  ConfigMotor c{.tipo = "openai", .url = m.Url() + "/", .modelo = std::move(modelo), .chave = std::move(chave),
+                .prazoS = prazoS};
   c.esperaBase = 20ms;
   auto motor = CriarMotor(c);
   EXPECT_TRUE(motor) << motor.error().texto();
@@ -103,16 +108,25 @@ TEST(MotorOpenAI, FalhasDoMotorRepetidasOuFinais) {
   const Caso casos[] = {
       {{"401"}, 1, "O motor de transcrição recusou a chave de acesso (VBT_MOTOR_CHAVE)."},
       {{"403"}, 1, "O motor de transcrição recusou a chave de acesso (VBT_MOTOR_CHAVE)."},
-      {{"400"}, 1, "O motor de transcrição recusou o áudio enviado (status 400)."},
-      {{"413"}, 1, "O motor de transcrição recusou o áudio enviado (status 413)."},
-      {{"415"}, 1, "O motor de transcrição recusou o áudio enviado (status 415)."},
-      {{"404"}, 1, "O motor de transcrição respondeu com o status 404; confira o endereço e o modelo do motor."},
+      {{"400"}, 1, "O motor de transcrição recusou o pedido (status 400): Falha programada; confira o modelo e as opções do motor."},
+      {{"413"}, 1, "O motor de transcrição recusou o áudio enviado (status 413): Falha programada."},
+      {{"415"}, 1, "O motor de transcrição recusou o áudio enviado (status 415): Falha programada."},
+      {{"404"}, 1, "O motor de transcrição respondeu com o status 404: Falha programada; confira o endereço e o modelo do motor."},
+      {{"detalhe"}, 1,
+       "O motor de transcrição respondeu com o status 404: Model 'Systran/faster-whisper-medium' is not installed "
+       "locally. You can download the model using `POST /v1/models`; confira o endereço e o modelo do motor."},
+      {{"cota"}, 1,
+       "O motor de transcrição recusou o pedido porque a conta está sem crédito (insufficient_quota): You exceeded "
+       "your current quota, please check your plan and billing details."},
+      {{"erro200"}, 1, "O motor de transcrição respondeu com um erro: CUDA out of memory. Tried to allocate 20.00 MiB."},
       {{"nao_json"}, 1, "O motor de transcrição devolveu uma resposta que não pôde ser lida."},
       {{"429:5"}, 2, nullptr, {5}},
       {{"503", "cortado", "502"}, 4, nullptr, {1, 2, 4}},
       {{"500", "500", "500", "500"}, 5, nullptr, {1, 2, 4, 8}},
-      {{"500", "500", "500", "500", "500"}, 5, "O motor de transcrição falhou ao transcrever (status 500).", {1, 2, 4, 8}},
-      {{"429", "429", "429", "429", "429"}, 5, "O motor de transcrição recusou pedidos demais seguidos (status 429)."},
+      {{"500", "500", "500", "500", "500"}, 5, "O motor de transcrição falhou ao transcrever (status 500): Falha programada.",
+       {1, 2, 4, 8}},
+      {{"429", "429", "429", "429", "429"}, 5,
+       "O motor de transcrição recusou pedidos demais seguidos (status 429): Falha programada."},
       {{"cortado", "cortado", "cortado", "cortado", "cortado"}, 5,
        "O motor de transcrição interrompeu a resposta antes do fim."},
   };
@@ -171,7 +185,11 @@ TEST(MotorOpenAI, PrazoDaPecaECancelamentoInterrompemPedidoEEspera) {
   Audio audio;
   MotorSubstituto substituto({.chave = "segredo-123"});
   ASSERT_TRUE(substituto.Programar({"lento=20000"}));
-  auto r = Criar(substituto, "segredo-123", 1)->Transcrever(audio.Pedido(), Contexto::Raiz());
+  // O prazo cresce com a duração da peça: sem duração, fica o da configuração.
+  auto semDuracao = audio.Pedido();
+  semDuracao.duracaoS = 0;
+  EXPECT_EQ(PrazoDaPeca(900, 3600), 900 + 7200);
+  auto r = Criar(substituto, "segredo-123", 1)->Transcrever(semDuracao, Contexto::Raiz());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().texto(), "O motor de transcrição não terminou a transcrição em 1 s.");
 
@@ -195,12 +213,11 @@ TEST(MotorOpenAI, ConfiguracaoInvalidaEArquivoAusente) {
     const char* erro;
   };
   const Caso casos[] = {
-      {{.tipo = "openai"}, "Informe o endereço da API do motor de transcrição com --motor-url (ex.: https://servidor/v1)."},
       {{.tipo = "openai", .url = "ftp://x/v1"},
        "O endereço do motor de transcrição (--motor-url) não é uma URL http ou https válida."},
       {{.tipo = "openai", .url = "http://127.0.0.1:1/v1", .chave = "k\r\nX-Outro: 1"},
        "A chave de acesso do motor de transcrição (VBT_MOTOR_CHAVE) tem caracteres inválidos."},
-      {{.tipo = "whisper"}, "Motor de transcrição desconhecido: whisper (use roteiro ou openai)."},
+      {{.tipo = "whisper"}, "Motor de transcrição desconhecido: whisper (use roteiro, openai, deepgram ou assemblyai)."},
   };
   for (const auto& c : casos) {
     auto m = CriarMotor(c.config);
@@ -215,6 +232,44 @@ TEST(MotorOpenAI, ConfiguracaoInvalidaEArquivoAusente) {
   auto r = Criar(substituto, "")->Transcrever(pedido, Contexto::Raiz());
   ASSERT_FALSE(r);
   EXPECT_TRUE(substituto.Pedidos().empty());
+}
+
+// O pedido segue o modelo: os que separam falantes pedem diarized_json em peças de até 1.390 s; os que não
+// dão tempos terminam o trabalho com uma frase que nomeia o modelo, sem repetir.
+TEST(MotorOpenAI, PedidoConformeOModelo) {
+  Audio audio;
+  {
+    MotorSubstituto substituto({.chave = "segredo-123", .modelo = "gpt-4o-transcribe-diarize"});
+    auto motor = Criar(substituto, "segredo-123", 60, "gpt-4o-transcribe-diarize");
+    EXPECT_EQ(motor->Limites().segundos, 1390);
+    for (bool separar : {true, false}) {
+      auto pedido = audio.Pedido({"Verbeta"});
+      pedido.opcoes.SepararFalantes = separar;
+      EXPECT_EQ(motor->SeparaFalantes(pedido.opcoes), separar);
+      auto r = motor->Transcrever(pedido, Contexto::Raiz());
+      ASSERT_TRUE(r) << r.error().texto();
+      EXPECT_EQ(r->Falantes->size(), separar ? 2u : 1u);
+      ASSERT_EQ(r->Segmentos->size(), 3u);
+      EXPECT_EQ(r->Segmentos->at(1).Texto, "Bom dia, doutor.");
+    }
+    for (const auto& p : substituto.Pedidos()) {
+      EXPECT_TRUE(p.problemas.empty()) << p.problemas.front();
+      EXPECT_EQ(p.campos.find("response_format")->second, "diarized_json");
+      EXPECT_FALSE(p.campos.contains("prompt"));
+    }
+  }
+  {
+    MotorSubstituto substituto({.chave = "segredo-123", .modelo = "gpt-4o-transcribe"});
+    auto r = Criar(substituto, "segredo-123", 60, "gpt-4o-transcribe")->Transcrever(audio.Pedido(), Contexto::Raiz());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().texto(), ModeloSemTempos("gpt-4o-transcribe"));
+    EXPECT_EQ(substituto.Pedidos().size(), 1u);
+  }
+  MotorSubstituto whisper;
+  auto motor = Criar(whisper, "");
+  EXPECT_EQ(motor->Limites().segundos, 0);
+  EXPECT_TRUE(motor->SeparaFalantes({.SepararFalantes = true}));
+  EXPECT_FALSE(motor->SeparaFalantes({.SepararFalantes = false}));
 }
 
 // O substituto só prova o formulário do motor se ele mesmo recusa um formulário fora da API.

@@ -25,22 +25,33 @@ std::optional<double> NumeroApos(std::string_view linha, std::string_view marca)
 
 }  // namespace
 
+bool PrecisaCortar(double duracaoS, std::int64_t bytes, std::int64_t limiteBytes, double limiteS) {
+  return bytes > limiteBytes || (limiteS > 0 && duracaoS > limiteS);
+}
+
 Resultado<std::vector<JanelaCorte>> JanelasDeCorte(double duracaoS, std::int64_t bytes, std::int64_t limiteBytes,
-                                                   double margem) {
-  if (!std::isfinite(duracaoS) || duracaoS <= 0 || bytes <= 0 || limiteBytes <= 0 || !(margem > 0))
+                                                   double margem, double limiteS, double sobreposicaoS) {
+  if (!std::isfinite(duracaoS) || duracaoS <= 0 || bytes <= 0 || limiteBytes <= 0 || !(margem > 0) ||
+      !std::isfinite(limiteS) || limiteS < 0 || !std::isfinite(sobreposicaoS) || sobreposicaoS < 0)
     return Falha("Não foi possível medir o áudio para dividi-lo em partes.");
   std::vector<JanelaCorte> janelas;
-  if (bytes <= limiteBytes) return janelas;
+  if (!PrecisaCortar(duracaoS, bytes, limiteBytes, limiteS)) return janelas;
   const double porSegundo = static_cast<double>(bytes) / duracaoS;
-  const double maiorPeca = static_cast<double>(limiteBytes) * margem / porSegundo;
-  const double janela = std::min(kJanelaCorteS, maiorPeca / 2);
-  const double passoMaximo = maiorPeca - janela;
+  double maiorPeca = static_cast<double>(limiteBytes) * margem / porSegundo;
+  if (limiteS > 0) maiorPeca = std::min(maiorPeca, limiteS);
+  // A parte própria de cada peça: o resto é o trecho que ela repete da anterior.
+  const double propria = maiorPeca - sobreposicaoS;
+  const double janela = std::min(kJanelaCorteS, propria / 2);
+  const double passoMaximo = propria - janela;
   if (passoMaximo < 1.0) return Falha("O limite do motor é pequeno demais para dividir este áudio em partes.");
   // Peças iguais: o menor número de passos que não passa do passo máximo. Com passos curtos a janela
   // também encolhe, para que um corte nunca recue até o anterior.
   const auto pecas = static_cast<std::int64_t>(std::ceil(duracaoS / passoMaximo));
   const double passo = duracaoS / static_cast<double>(pecas);
   const double largura = std::min(janela, passo / 2);
+  // O começo de uma peça (o corte menos a sobreposição) tem de ficar depois do corte anterior.
+  if (sobreposicaoS > 0 && passo - largura <= sobreposicaoS)
+    return Falha("O limite do motor é pequeno demais para dividir este áudio em partes que se sobreponham.");
   for (std::int64_t k = 1; k < pecas; ++k) {
     const double fronteira = passo * static_cast<double>(k);
     janelas.push_back(JanelaCorte{fronteira - largura, fronteira});

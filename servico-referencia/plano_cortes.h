@@ -4,7 +4,8 @@
 // janela que antecede a sua fronteira (o meio do maior silêncio dentro dela), para não partir uma
 // palavra. Como o corte só recua, uma peça vai do recuo máximo de uma fronteira até a seguinte: a
 // fronteira fica a até (maior peça − janela) da anterior, e nenhuma peça passa da maior peça. A janela tem
-// 30 s, ou menos quando as peças são curtas.
+// 30 s, ou menos quando as peças são curtas. Com sobreposição, cada peça depois da primeira começa esse
+// tanto antes do corte que a abre, e por isso a parte própria dela é menor.
 //
 //   auto janelas = JanelasDeCorte(duracao, bytes, limite);         // onde procurar silêncios
 //   ... silencedetect em cada janela ...
@@ -35,11 +36,15 @@ struct JanelaCorte {
   bool operator==(const JanelaCorte&) const = default;
 };
 
-// As janelas onde procurar os cortes (nenhuma quando o áudio cabe no limite). `margem` multiplica o
-// limite (menor numa nova tentativa, quando alguma peça passou dele). Erro quando os números não servem
-// ou o limite dá peças de menos de 1 s.
+// Se o áudio passa do limite de bytes ou do de duração (0: sem limite de duração).
+bool PrecisaCortar(double duracaoS, std::int64_t bytes, std::int64_t limiteBytes, double limiteS);
+
+// As janelas onde procurar os cortes (nenhuma quando o áudio cabe nos limites). `margem` multiplica o
+// limite de bytes (menor numa nova tentativa, quando alguma peça passou dele). Erro quando os números não
+// servem, ou os limites dão peças de menos de 1 s ou curtas demais para a sobreposição.
 Resultado<std::vector<JanelaCorte>> JanelasDeCorte(double duracaoS, std::int64_t bytes, std::int64_t limiteBytes,
-                                                   double margem = kMargemLimite);
+                                                   double margem = kMargemLimite, double limiteS = 0,
+                                                   double sobreposicaoS = 0);
 
 // Um corte por janela: o meio do trecho do maior silêncio que cai nela (empate: o mais tardio); sem
 // silêncio, a própria fronteira. Os silêncios estão na linha do tempo do áudio, em qualquer ordem.

@@ -1,6 +1,11 @@
 // Início e parada do serviço de referência e o atendimento comum a todas as rotas.
 #include "servico-referencia/servico.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <regex>
 
@@ -221,6 +226,16 @@ Resultado<std::unique_ptr<ServicoReferencia>> ServicoReferencia::Iniciar(ConfigS
     impl->pastaTemporaria = modelo;
     impl->config.pasta = modelo;
   }
+  // Um serviço por pasta: dois retomariam os mesmos trabalhos. A trava vale até o processo acabar.
+  std::filesystem::create_directories(impl->config.pasta, ec);
+  const auto arquivoTrava = impl->config.pasta / "servico.trava";
+  impl->travaPasta = ::open(arquivoTrava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (impl->travaPasta < 0) return Falha(ErroSistema(errno, "open", arquivoTrava.string()));
+  if (::flock(impl->travaPasta, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return Falha(ErroSistema(errno, "flock", arquivoTrava.string()));
+    return Falha("Outro serviço de transcrição já usa a pasta " + impl->config.pasta.string() +
+                 "; pare-o antes de iniciar outro nela.");
+  }
   std::shared_ptr<Motor> motor = impl->config.motorProprio;
   if (!motor) {
     auto criado = CriarMotor(impl->config.motor);
@@ -247,6 +262,7 @@ Resultado<std::unique_ptr<ServicoReferencia>> ServicoReferencia::Iniciar(ConfigS
 
 Impl::~Impl() {
   if (executor) executor->Parar();
+  if (travaPasta >= 0) ::close(travaPasta);
   if (!pastaTemporaria.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(pastaTemporaria, ec);
@@ -262,6 +278,10 @@ void ServicoReferencia::Parar() {
   impl_->srv.stop();
   if (impl_->fio.joinable()) impl_->fio.join();
   if (impl_->executor) impl_->executor->Parar();
+  if (impl_->travaPasta >= 0) {
+    ::close(impl_->travaPasta);
+    impl_->travaPasta = -1;
+  }
   if (!impl_->pastaTemporaria.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(impl_->pastaTemporaria, ec);

@@ -9,6 +9,7 @@
 // Os bytes recebidos vão direto para arquivos na pasta dada; nada de um envio fica inteiro na memória.
 // Um envio concluído vira um trabalho que os fios do motor transcrevem em segundo plano (executor.h); envios,
 // trabalhos, peças e respostas ficam na pasta, e um serviço iniciado de novo nela continua de onde parou.
+// Só um serviço por pasta (flock em "servico.trava"): um segundo Iniciar nela falha sem mexer em nada.
 // Roda nos fios do servidor; todos os métodos públicos podem ser chamados de qualquer fio.
 #pragma once
 

@@ -67,6 +67,7 @@ class ServicoReferencia::Impl {
 
   ConfigServico config;
   std::filesystem::path pastaTemporaria;  // criada por Iniciar quando a pasta não foi dada
+  int travaPasta = -1;                    // o arquivo travado da pasta: um serviço por pasta
   std::unique_ptr<Executor> executor;
   std::unique_ptr<Armazem> armazem;
   Falhas falhas;

@@ -1,14 +1,21 @@
-// MotorSubstituto: um servidor local (127.0.0.1) da API de transcrição compatível com a da OpenAI, para testes.
+// MotorSubstituto: um servidor local (127.0.0.1) das APIs de transcrição que o serviço usa, para testes.
 //
-// Atende POST /v1/audio/transcriptions: confere cada campo do formulário como a API documenta (file com nome
-// e tipo que combinam, model, language=pt, response_format=verbose_json, timestamp_granularities[] = word e
-// segment, temperature=0, prompt opcional) e a chave em Authorization; campo errado é 400 e fica anotado
-// em `problemas`. Responde uma das formas de resposta documentadas; falhas programadas (uma por pedido, na
-// ordem) vêm antes. Guarda o registro de cada pedido recebido, desde a chegada (também em GET /_registro,
-// em JSON).
+// Atende, como cada API documenta, conferindo a chave e cada campo (o desvio é 400 e fica em `problemas`):
+// - POST /v1/audio/transcriptions (compatível com a OpenAI; chave "Bearer"): file com nome e tipo que
+//   combinam, model, language=pt; para whisper-1 e modelos de servidores próprios, response_format=
+//   verbose_json, timestamp_granularities[] = word e segment, temperature=0, prompt opcional; um modelo
+//   "-diarize" exige diarized_json e chunking_strategy=auto e recusa prompt e granularidades; os
+//   gpt-4o-*-transcribe recusam verbose_json com 400 "unsupported_value", como a API hospedada.
+// - POST /v1/listen (chave "Token"): o áudio cru; model, language=pt-BR, punctuate, smart_format,
+//   utterances, diarize, mip_opt_out=true, keyterm só com nova-3 (até 100).
+// - POST /v2/upload, POST/GET/DELETE /v2/transcript[/<id>] (chave sem prefixo): tempos em ms; a transcrição
+//   fica "processing" por `consultas` consultas, e apagar uma que não terminou é recusado (400).
+// Os erros têm o corpo de cada API. Falhas programadas (uma por pedido, na ordem) vêm antes. Guarda o
+// registro de cada pedido recebido, desde a chegada (também em GET /_registro, em JSON).
 //
 // Ações de falha, em texto: "NNN" (o status com um corpo de erro), "429:S" ou "503:S" (com Retry-After: S),
-// "cortado" (200 cujo corpo para no meio), "nao_json" (200 com HTML), "lento=MS" (responde depois de MS).
+// "cota" (429 insufficient_quota), "detalhe" (404 {"detail": ...} de um servidor em Python), "erro200" (200
+// com {"error": ...}), "cortado" (200 cujo corpo para no meio), "nao_json" (200 com HTML), "lento=MS".
 //
 //   MotorSubstituto m({.chave = "k"});
 //   m.Programar({"429:1", "500"});
@@ -22,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -46,12 +54,16 @@ enum class FormaResposta {
 
 // O corpo verbose_json de cada forma: tempos entre 0 e 6,5 s.
 std::string RespostaDeExemplo(FormaResposta forma);
+// As três falas de exemplo (dois falantes, 0 a 6 s) em cada API: diarized_json, /listen e /v2/transcript.
+std::string RespostaDiarizada();
+std::string RespostaListen(bool diarize);
+std::string TranscricaoPronta(const std::string& id, bool falantes);
 // "palavras", "segmentos", "falantes" ou "vazia".
 Resultado<FormaResposta> LerForma(std::string_view nome);
 
 // Uma falha programada, lida do texto da ação.
 struct AcaoFalha {
-  enum class Tipo { Status, Cortado, NaoJson, Lento } tipo = Tipo::Status;
+  enum class Tipo { Status, Cortado, NaoJson, Lento, Cota, Detalhe, Erro200 } tipo = Tipo::Status;
   int status = 0;
   int retryAfter = -1;  // -1: sem o cabeçalho
   std::chrono::milliseconds demora{0};
@@ -60,7 +72,8 @@ Resultado<AcaoFalha> LerAcao(std::string_view texto);
 
 struct PedidoRecebido {
   std::chrono::steady_clock::time_point chegada;
-  std::multimap<std::string, std::string> campos;  // os campos de texto do formulário
+  std::string metodo, caminho;
+  std::multimap<std::string, std::string> campos;  // os campos do formulário, da consulta ou do JSON
   std::string nomeArquivo, tipoArquivo;
   std::int64_t bytesArquivo = 0;
   std::string sha256Arquivo;
@@ -75,6 +88,7 @@ class MotorSubstituto {
     std::string modelo = "whisper-1";  // o "model" esperado
     FormaResposta forma = FormaResposta::PalavrasPorSegmento;
     int porta = 0;                     // 0: uma porta livre
+    int consultas = 2;                 // consultas em "processing" antes de uma transcrição ficar pronta
   };
 
   explicit MotorSubstituto(Config config);
@@ -89,9 +103,22 @@ class MotorSubstituto {
   std::vector<PedidoRecebido> Pedidos() const;
   // O registro em JSON: uma lista com um objeto por pedido; "campos" leva a lista dos valores de cada nome.
   std::string RegistroJson() const;
+  // As transcrições criadas em /v2/transcript e se cada uma foi apagada.
+  std::map<std::string, bool> Transcricoes() const;
 
  private:
+  struct Transcricao {
+    bool falantes = false;
+    int consultas = 0;
+    bool apagada = false;
+  };
   void atender(const httplib::Request& pedido, httplib::Response& resposta);
+  void atenderListen(const httplib::Request& pedido, httplib::Response& resposta);
+  void atenderTranscricao(const httplib::Request& pedido, httplib::Response& resposta);
+  // Registra o pedido e consome a falha programada; true quando já respondeu (chave errada ou falha).
+  bool comecar(const httplib::Request& req, httplib::Response& res, PedidoRecebido p, const std::string& chaveEsperada,
+               std::size_t& indice, std::optional<AcaoFalha>& acao);
+  void registrar(std::size_t indice, int status);
 
   Config config_;
   std::unique_ptr<httplib::Server> servidor_;
@@ -102,6 +129,8 @@ class MotorSubstituto {
   bool parando_ = false;                     // guardado por mu_
   std::deque<AcaoFalha> acoes_;                 // guardado por mu_
   std::vector<PedidoRecebido> pedidos_;      // guardado por mu_
+  std::map<std::string, Transcricao> transcricoes_;  // guardado por mu_
+  int proximoId_ = 1;                        // guardado por mu_
 };
 
 }  // namespace verbeta::teste

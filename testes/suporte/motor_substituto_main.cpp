@@ -1,9 +1,10 @@
 // build/motor-substituto: o substituto do motor de transcrição como programa, para testes de ponta a ponta.
 //
 // Uso: motor-substituto [--forma palavras|segmentos|falantes|vazia] [--chave K] [--modelo M] [--porta N]
-//                       [--falha ACAO]...
+//                       [--consultas N] [--falha ACAO]...
 // Escreve a base da API (http://127.0.0.1:<porta>/v1) na primeira linha da saída e atende até receber
-// SIGINT ou SIGTERM. GET /_registro devolve os pedidos recebidos.
+// SIGINT ou SIGTERM. GET /_registro devolve os pedidos recebidos; as transcrições de /v2 ficam no registro
+// pelos seus pedidos (o DELETE com status 200 é a remoção).
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
       config.chave = valor();
     } else if (arg == "--modelo" && temValor) {
       config.modelo = valor();
+    } else if (arg == "--consultas" && temValor) {
+      config.consultas = std::stoi(valor());
     } else if (arg == "--porta" && temValor) {
       config.porta = std::stoi(valor());
     } else if (arg == "--falha" && temValor) {

@@ -58,9 +58,10 @@ export async function iniciarAmbiente(opcoes: {
   nome: string;
   // Respostas dos diálogos, em ordem: lista de caminhos, caminho ou null (cancelado).
   respostasDialogos: (pastas: Pastas) => unknown[];
-  // Transcrever pelo motor "openai" apontado para build/motor-substituto, com estes argumentos dele
-  // (ex.: ['--forma', 'segmentos']); sem isto, o serviço usa o roteiro de exemplo.
+  // Transcrever pelo motor "openai" (ou `tipoMotor`) apontado para build/motor-substituto, com estes
+  // argumentos dele (ex.: ['--forma', 'segmentos']); sem isto, o serviço usa o roteiro de exemplo.
   motor?: readonly string[];
+  tipoMotor?: 'openai' | 'deepgram' | 'assemblyai';
   // Outro build (a medição compara dois); padrão: PASTA_BUILD.
   pastaBuild?: string;
   // Tamanho da janela do navegador; padrão 1366×900.
@@ -115,7 +116,10 @@ export async function iniciarAmbiente(opcoes: {
       const processoMotor = motor;
       iniciados.push({ parar: () => processoMotor.parar() });
       urlMotor = motor.primeiraLinha.trim();
-      argumentosMotor.push('--motor', 'openai', '--motor-url', urlMotor);
+      // A API de envio e consulta fica na raiz do servidor (/v2/...), as outras em /v1.
+      const tipo = opcoes.tipoMotor ?? 'openai';
+      const base = tipo === 'assemblyai' ? new URL(urlMotor).origin : urlMotor;
+      argumentosMotor.push('--motor', tipo, '--motor-url', base);
       ambienteMotor.VBT_MOTOR_CHAVE = chave;
     }
 

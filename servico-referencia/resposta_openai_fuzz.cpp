@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "nucleo/documento/validacao.h"
-#include "servico-referencia/resposta_motor.h"
+#include "servico-referencia/resposta_openai.h"
 
 namespace {
 
 // Lê com a duração dada e confere o que o resultado promete; uma quebra de promessa aborta.
 void Conferir(std::string_view corpo, double duracao) {
   using namespace verbeta;
-  auto r = referencia::LerRespostaMotor(corpo, duracao);
+  auto r = referencia::LerRespostaOpenAI(corpo, duracao);
   if (!r) return;
   Documento d;
   d.Versao = 1;
