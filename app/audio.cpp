@@ -45,7 +45,8 @@ RespostaHttp App::servirAudio(const PedidoHttp& pedido) {
   const bool picos = id.ends_with(kSufixoPicos);
   if (picos) id.remove_suffix(kSufixoPicos.size());
   auto registrado = audioRegistrado(std::string(id));
-  if (!registrado) return NaoEncontrado();
+  // A faixa da forma de onda mostra o motivo ao usuário: nos picos, mesmo um endereço vencido responde em português.
+  if (!registrado) return picos ? ErroEmTexto({}, 404, kPicosIndisponiveis) : NaoEncontrado();
   if (picos) return servirPicos(pedido, *registrado);
   const std::string& caminho = registrado->caminho;
 

@@ -58,5 +58,7 @@ RespostaHttp ErroEmTexto(RespostaHttp r, int status, std::string_view mensagem);
 
 // O 404 de um endereço que não leva a gravação nenhuma.
 RespostaHttp NaoEncontrado();
+// O motivo que a faixa da forma de onda mostra quando os picos não vêm, sem outro mais preciso.
+inline constexpr std::string_view kPicosIndisponiveis = "Não foi possível carregar a forma de onda.";
 
 }  // namespace verbeta

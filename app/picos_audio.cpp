@@ -8,7 +8,7 @@ namespace verbeta {
 
 RespostaHttp App::servirPicos(const PedidoHttp& pedido, const AudioRegistrado& audio) {
   auto servico = guarda();
-  if (!servico) return NaoEncontrado();
+  if (!servico) return ErroEmTexto({}, 404, kPicosIndisponiveis);
   auto consulta = (*servico)->Picos().Consultar(audio.sha256, audio.caminho);
   RespostaHttp r;
   r.Definir("Cache-Control", "no-store");
@@ -24,10 +24,10 @@ RespostaHttp App::servirPicos(const PedidoHttp& pedido, const AudioRegistrado& a
       break;
   }
   int fd = ::open(consulta.arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return NaoEncontrado();
+  if (fd < 0) return ErroEmTexto({}, 404, kPicosIndisponiveis);
   auto arquivo = std::make_shared<ArquivoAberto>(fd);
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return NaoEncontrado();
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ErroEmTexto({}, 404, kPicosIndisponiveis);
   r.status = 200;
   r.Definir("Content-Type", "application/octet-stream");
   r.arquivo = std::move(arquivo);

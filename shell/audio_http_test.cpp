@@ -187,7 +187,9 @@ TEST_F(AudioHttp, PicosNoEnderecoDoAudio202EnquantoCalculaDepoisOArquivoOuOMotiv
   EXPECT_EQ(r->status, 404);
   EXPECT_EQ(r->body, "A gravação deste documento não foi encontrada neste computador.\n");
 
-  EXPECT_EQ(c.Get("/audio/" + std::string(32, '0') + "/picos")->body, "404 page not found\n");
+  // Um endereço vencido: o motivo que a faixa mostra, em português (o áudio mantém o seu 404 de sempre).
+  EXPECT_EQ(c.Get("/audio/" + std::string(32, '0') + "/picos")->body, "Não foi possível carregar a forma de onda.\n");
+  EXPECT_EQ(c.Get("/audio/" + std::string(32, '0'))->body, "404 page not found\n");
   httplib::Request post;
   post.method = "POST";
   post.path = url + "/picos";
