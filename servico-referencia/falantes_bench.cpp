@@ -139,6 +139,7 @@ void MedirEnvio(const std::string& build) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto [rssParado, picoParado] = Memoria(servico.pid);
+  const auto MiB = [](long kib) { return static_cast<double>(kib) / 1024.0; };
   Cliente cliente(servico.primeiraLinha, "");
   cliente.intervalo = std::chrono::milliseconds(50);
   auto t0 = Relogio::now();
@@ -148,8 +149,8 @@ void MedirEnvio(const std::string& build) {
   const auto [rss, pico] = Memoria(servico.pid);
   std::printf("envio de 2 h (%.1f MB) ao motor de pedido único: %s em %.1f s; memória do serviço parado %.1f MiB, "
               "pico %.1f MiB (+%.1f MiB), depois %.1f MiB\n",
-              28.0 * 1.048576, t ? "pronto" : t.error().texto().c_str(), s, rssParado / 1024.0, pico / 1024.0,
-              (pico - picoParado) / 1024.0, rss / 1024.0);
+              28.0 * 1.048576, t ? "pronto" : t.error().texto().c_str(), s, MiB(rssParado), MiB(pico),
+              MiB(pico - picoParado), MiB(rss));
 }
 
 }  // namespace
