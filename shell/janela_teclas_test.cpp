@@ -55,10 +55,10 @@ class JanelaTeclas : public ::testing::Test {
     if (!xvfb_) GTEST_SKIP() << "Não foi possível iniciar um servidor de tela (Xvfb).";
   }
 
-  // Roda o xdotool na tela do teste; devolve a primeira linha da saída.
+  // Roda o xdotool na tela do teste (com prazo: --sync espera para sempre); devolve a primeira linha da saída.
   std::string Xdotool(const std::string& argumentos) {
     std::string saida;
-    FILE* p = ::popen(("DISPLAY=" + tela_ + " xdotool " + argumentos + " 2>&1").c_str(), "r");
+    FILE* p = ::popen(("DISPLAY=" + tela_ + " timeout 30 xdotool " + argumentos + " 2>&1").c_str(), "r");
     if (!p) return saida;
     char linha[256];
     if (std::fgets(linha, sizeof linha, p)) saida = linha;
