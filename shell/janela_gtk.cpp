@@ -9,6 +9,7 @@
 #include "app/memoria_visao.h"
 #include "app/pastas_usuario.h"
 #include "shell/anfitriao_local.h"
+#include "shell/armazenamento_gtk.h"
 #include "shell/arrasto.h"
 #include "shell/dialogos_gtk.h"
 #include "shell/dialogos_roteiro.h"
@@ -270,6 +271,7 @@ int ExecutarJanela(const OpcoesShell& opcoes, ConfiguracaoApp config, std::chron
   std::jthread partida([&app, ctx] { app.startup(ctx); });
 
   j.visao = CriarVisao(dadosVisao);
+  LigarArmazenamento(j.visao, dadosVisao / "armazenamento.json");
   if (sonda) LigarSonda(j.visao);
   gtk_container_add(GTK_CONTAINER(j.janela), GTK_WIDGET(j.visao));
   g_signal_connect(j.janela, "delete-event", G_CALLBACK(AoPedirFechar), &j);
