@@ -150,7 +150,9 @@ TEST_F(JanelaTeclas, AtalhosChegamDaCaixaDeTextoEAudicaoVoltaAoReabrir) {
   };
   for (const Passo& p : passos) {
     SCOPED_TRACE(p.teclas);
-    if (*p.preparo) ASSERT_TRUE(sonda.Rodar(p.preparo).IsBool());
+    if (*p.preparo) {
+      ASSERT_TRUE(sonda.Rodar(p.preparo).IsBool());
+    }
     Xdotool(std::string("key --delay 60 ") + p.teclas);
     EXPECT_TRUE(sonda.Esperar(std::string(kAjudantes) + "return " + p.condicao + ";", 15s))
         << "o efeito não apareceu: " << sonda.Tocador("document.querySelector('audio')");
