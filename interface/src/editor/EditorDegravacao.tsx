@@ -16,6 +16,7 @@ import { corFalante } from './falantes/cores';
 import { contarIncertas, palavraEm, proximaIncerta } from './audio/palavrasIncertas';
 import { gravarPreferencias, lerPreferencias, outraVelocidade, type PreferenciasAudicao } from './audio/preferenciasAudicao';
 import { contarConferidas } from './modelo/conferidas';
+import { falasMudadas } from './modelo/falasMudadas';
 import './editor.css';
 import { falaAtivaEm } from './audio/falaAtiva';
 import { falaComFoco } from './lista/focaveis';
@@ -53,13 +54,11 @@ function ocorrenciaDepois(ocorrencias: ResultadoBusca, indice: number, posicao: 
 }
 
 function mesmosLimites(a: readonly Segmento[], b: readonly Segmento[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) {
-    const x = a[i]!;
-    const y = b[i]!;
-    if (x !== y && (x.inicio !== y.inicio || x.fim !== y.fim || x.falanteId !== y.falanteId)) return false;
-  }
-  return true;
+  const mudadas = falasMudadas(a, b);
+  return (
+    mudadas !== null &&
+    mudadas.every((i) => a[i]!.inicio === b[i]!.inicio && a[i]!.fim === b[i]!.fim && a[i]!.falanteId === b[i]!.falanteId)
+  );
 }
 
 function carimbar(acao: AcaoEdicao): AcaoEdicao {

@@ -70,7 +70,7 @@ const ms = (x: number) => (Number.isFinite(x) ? x.toFixed(1) : '—');
 
 // Instala na página os relógios de teclas: tratamento (do keydown ao fim das microtarefas do último
 // evento da tecla) e tecla → pintura (do carimbo do evento ao fim do quadro seguinte).
-const RELOGIOS = `(() => {
+export const RELOGIOS = `(() => {
   if (window.__medidas) return;
   const m = { teclas: [] };
   window.__medidas = m;
@@ -98,7 +98,7 @@ interface Tecla {
   pintura: number;
 }
 
-async function teclasMedidas(pagina: Page, desde: number): Promise<Tecla[]> {
+export async function teclasMedidas(pagina: Page, desde: number): Promise<Tecla[]> {
   await pagina.waitForTimeout(100);
   return pagina.evaluate(
     (d) =>
@@ -111,7 +111,7 @@ async function teclasMedidas(pagina: Page, desde: number): Promise<Tecla[]> {
   );
 }
 
-async function quantasTeclas(pagina: Page): Promise<number> {
+export async function quantasTeclas(pagina: Page): Promise<number> {
   return pagina.evaluate(() => (window as unknown as { __medidas: { teclas: unknown[] } }).__medidas.teclas.length);
 }
 

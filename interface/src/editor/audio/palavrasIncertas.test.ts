@@ -28,6 +28,20 @@ describe('palavras incertas', () => {
     expect(contarIncertas(falas, limiar)).toBe(n);
   });
 
+  it('a contagem guardada acompanha edições, outro limite e outra lista', () => {
+    const nova = (lista: typeof falas, limiar: number) =>
+      lista.flatMap((f) => f.palavras ?? []).filter((w) => typeof w.confianca === 'number' && w.confianca < limiar).length;
+    const corrigida = falas.map((f, k) => (k === 0 ? { ...f, texto: 'um dez três', palavras: [p('um', 0, 0.9), p('dez', 1), p('três', 2, 0.4)] } : f));
+    const versoes: [typeof falas, number][] = [
+      [falas, 0.5],
+      [corrigida, 0.5],
+      [corrigida, 0.95],
+      [falas, 0.95],
+      [falas.slice(0, 2), 0.95],
+    ];
+    for (const [i, [lista, limiar]] of versoes.entries()) expect(contarIncertas(lista, limiar), `versão ${i}`).toBe(nova(lista, limiar));
+  });
+
   it.each<[string, number, number, 1 | -1, [number, number] | null]>([
     ['a próxima na mesma fala', 0, 0, 1, [0, 4]],
     ['a palavra no cursor conta como atual', 0, 4, 1, [0, 9]],

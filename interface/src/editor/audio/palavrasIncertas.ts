@@ -1,5 +1,6 @@
 // Palavras incertas (confiança abaixo do limite) com a posição delas no texto, e a próxima ou anterior a partir do cursor.
 import type { Palavra, Segmento } from '../../comum/tipos';
+import { falasMudadas } from '../modelo/falasMudadas';
 
 export interface PalavraNoTexto {
   indice: number;
@@ -39,23 +40,26 @@ export function incertasDaFala(fala: Segmento, limiar: number): PalavraNoTexto[]
   return noTextoGuardadas(fala).filter((p) => incerta(p.palavra, limiar));
 }
 
-// A contagem de cada fala fica guardada com o limite: numa tecla só a fala editada é contada de novo.
-const contagens = new WeakMap<Segmento, { limiar: number; n: number }>();
+function incertasNaFala(fala: Segmento, limiar: number): number {
+  let n = 0;
+  if (fala.palavras) for (const p of fala.palavras) if (incerta(p, limiar)) n++;
+  return n;
+}
+
+// A última contagem fica guardada: numa tecla só as falas trocadas são contadas de novo.
+let ultima: { falas: readonly Segmento[]; limiar: number; total: number } | null = null;
 
 export function contarIncertas(falas: readonly Segmento[], limiar: number): number {
+  const antes = ultima?.limiar === limiar ? ultima : null;
+  const mudadas = antes ? falasMudadas(antes.falas, falas) : null;
   let total = 0;
-  for (const fala of falas) {
-    if (!fala.palavras) continue;
-    const guardada = contagens.get(fala);
-    if (guardada?.limiar === limiar) {
-      total += guardada.n;
-      continue;
-    }
-    let n = 0;
-    for (const p of fala.palavras) if (incerta(p, limiar)) n++;
-    contagens.set(fala, { limiar, n });
-    total += n;
+  if (antes && mudadas) {
+    total = antes.total;
+    for (const i of mudadas) total += incertasNaFala(falas[i]!, limiar) - incertasNaFala(antes.falas[i]!, limiar);
+  } else {
+    for (const fala of falas) total += incertasNaFala(fala, limiar);
   }
+  ultima = { falas, limiar, total };
   return total;
 }
 

@@ -1,5 +1,6 @@
 // Busca no texto das falas: caixa-baixa com as regras do português do Brasil, sem sobreposição.
 import type { Segmento } from '../../comum/tipos';
+import { falasMudadas } from '../modelo/falasMudadas';
 import { localizar, minusculas, OPCOES_PADRAO, opcoesPadrao, type OpcoesBusca } from './localizar';
 
 export interface Ocorrencia {
@@ -43,8 +44,18 @@ export function textoMinusculo(fala: Segmento): string {
 let textos: { falas: readonly Segmento[]; minusculos: string[] } | null = null;
 
 function textosMinusculos(falas: readonly Segmento[]): string[] {
-  if (textos?.falas !== falas) textos = { falas, minusculos: falas.map(textoMinusculo) };
-  return textos.minusculos;
+  if (textos?.falas === falas) return textos.minusculos;
+  // Depois de uma tecla numa fala, só o texto dela muda: o vetor anterior é copiado e a fala trocada, convertida.
+  const mudadas = textos ? falasMudadas(textos.falas, falas) : null;
+  let minusculos: string[];
+  if (textos && mudadas) {
+    minusculos = textos.minusculos.slice();
+    for (const i of mudadas) minusculos[i] = textoMinusculo(falas[i]!);
+  } else {
+    minusculos = falas.map(textoMinusculo);
+  }
+  textos = { falas, minusculos };
+  return minusculos;
 }
 
 /** Prepara os textos em caixa-baixa de `falas` antes da primeira tecla na busca. */

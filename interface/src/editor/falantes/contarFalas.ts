@@ -1,5 +1,6 @@
 // Quantas falas cada falante tem, e a próxima fala de um falante depois de uma posição.
 import type { Segmento } from '../../comum/tipos';
+import { falasMudadas } from '../modelo/falasMudadas';
 
 export function contarFalas(falas: readonly Segmento[]): Map<string, number> {
   const contagem = new Map<string, number>();
@@ -8,13 +9,12 @@ export function contarFalas(falas: readonly Segmento[]): Map<string, number> {
 }
 
 function mesmosFalantes(a: readonly Segmento[], b: readonly Segmento[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i] && a[i]!.falanteId !== b[i]!.falanteId) return false;
-  return true;
+  const mudadas = falasMudadas(a, b);
+  return mudadas !== null && mudadas.every((i) => a[i]!.falanteId === b[i]!.falanteId);
 }
 
 /**
- * Contagem que devolve a anterior quando nenhuma fala mudou de falante: uma tecla compara referências,
+ * Contagem que devolve a anterior quando nenhuma fala mudou de falante: uma tecla olha só a fala trocada,
  * sem refazer o mapa nem redesenhar o painel de falantes.
  */
 export function contarFalasDesde(

@@ -3,6 +3,7 @@ import type { Documento, Falante, Segmento } from '../../comum/tipos';
 import { acaoNaoPrevista, type AcaoDocumento } from './acaoEdicao';
 import { adicionarFalante, atribuirFalante, juntarFalantes, removerFalante } from './acoesFalantes';
 import { dividirFala } from './dividirFala';
+import { registrarTroca } from './falasMudadas';
 import { substituirOcorrencias } from './substituir';
 import { comTextoCorrigido, semPalavras } from './textoCorrigido';
 
@@ -19,8 +20,10 @@ function juntarFalas(a: Segmento, b: Segmento): Segmento {
 
 // Substitui `quantas` falas a partir de `indice`; só a lista é copiada, as falas intactas são as mesmas.
 function comFalas(doc: Documento, indice: number, quantas: number, novas: Segmento[]): Documento {
-  const segmentos = (doc.segmentos ?? []).slice();
+  const antes = doc.segmentos ?? [];
+  const segmentos = antes.slice();
   segmentos.splice(indice, quantas, ...novas);
+  registrarTroca(segmentos, antes, indice, quantas);
   return { ...doc, segmentos };
 }
 

@@ -1,6 +1,7 @@
 // Quantas falas estão conferidas. Entre duas versões do documento as falas intactas são os mesmos
 // objetos: com o mesmo número de falas, só as trocadas são olhadas.
 import type { Segmento } from '../../comum/tipos';
+import { falasMudadas } from './falasMudadas';
 
 let ultima: { falas: readonly Segmento[]; total: number } | null = null;
 
@@ -10,13 +11,10 @@ export function contarConferidas(falas: readonly Segmento[]): number {
   const antes = ultima;
   let total = 0;
   if (antes && antes.falas === falas) return antes.total;
-  if (antes && antes.falas.length === falas.length) {
+  const mudadas = antes ? falasMudadas(antes.falas, falas) : null;
+  if (antes && mudadas) {
     total = antes.total;
-    for (let i = 0; i < falas.length; i++) {
-      const anterior = antes.falas[i]!;
-      const atual = falas[i]!;
-      if (anterior !== atual) total += valor(atual) - valor(anterior);
-    }
+    for (const i of mudadas) total += valor(falas[i]!) - valor(antes.falas[i]!);
   } else {
     for (const fala of falas) total += valor(fala);
   }
