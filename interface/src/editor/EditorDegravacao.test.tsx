@@ -455,7 +455,7 @@ describe('EditorDegravacao: palavras e audição', () => {
 });
 
 describe('EditorDegravacao: a palavra ouvida', () => {
-  it('só é marcada enquanto toca', () => {
+  it('só é marcada enquanto toca; a faixa acompanha cada posição, também dentro da mesma palavra', () => {
     const palavras = [
       { t: 'bom', inicio: 0, fim: 0.5 },
       { t: 'dia', inicio: 1, fim: 1.5 },
@@ -468,6 +468,15 @@ describe('EditorDegravacao: a palavra ouvida', () => {
     audio.currentTime = 1.2;
     fireEvent.timeUpdate(audio);
     expect(ouvida()).toBe('dia');
+    const faixa = screen.getByRole('slider', { name: 'Forma de onda da gravação' });
+    expect(faixa.getAttribute('aria-valuenow')).toBe('1.2');
+    audio.currentTime = 1.4;
+    fireEvent.timeUpdate(audio);
+    expect(faixa.getAttribute('aria-valuenow')).toBe('1.4');
+    expect(ouvida()).toBe('dia');
+    audio.currentTime = 0.1;
+    fireEvent.timeUpdate(audio);
+    expect(ouvida()).toBe('bom');
     act(() => void audio.dispatchEvent(new Event('pause')));
     expect(ouvida()).toBeNull();
   });

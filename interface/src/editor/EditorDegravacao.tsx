@@ -9,7 +9,7 @@ import { PainelSubstituir } from './busca/PainelSubstituir';
 import { contarFalasDesde, proximaFalaDe } from './falantes/contarFalas';
 import { SequenciaFalas, type Sequencia } from './lista/SequenciaFalas';
 import { PainelAudicao } from './audio/PainelAudicao';
-import { FaixaOndas, type LimiteFala } from './audio/FaixaOndas';
+import type { LimiteFala } from './audio/FaixaOndas';
 import { carregarPicos, type EstadoPicos } from './audio/picos';
 import { SEM_GRAVACAO } from './audio/PlayerAudio';
 import { corFalante } from './falantes/cores';
@@ -19,6 +19,8 @@ import { contarConferidas } from './modelo/conferidas';
 import { falasMudadas } from './modelo/falasMudadas';
 import './editor.css';
 import { falaAtivaEm } from './audio/falaAtiva';
+import { FaixaNoRelogio } from './audio/FaixaNoRelogio';
+import { RelogioReproducao } from './audio/relogioReproducao';
 import { falaComFoco } from './lista/focaveis';
 import { aplicarNoHistorico, novoHistorico } from './modelo/historico';
 import { igualEstrutural } from './modelo/igualdade';
@@ -69,7 +71,13 @@ function carimbar(acao: AcaoEdicao): AcaoEdicao {
 export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = false }: Props) {
   const [historico, setHistorico] = useState<HistoricoEdicao>(() => novoHistorico(documento));
   const [selecionadaId, setSelecionadaId] = useState(() => documento.segmentos?.[0]?.id ?? '');
+  // A posição da reprodução vive no relógio; `posicao` só muda quando a fala ou a palavra ouvida muda, e só então
+  // o editor inteiro é desenhado de novo (e não a cada quadro).
+  const relogioRef = useRef<RelogioReproducao | null>(null);
+  if (relogioRef.current === null) relogioRef.current = new RelogioReproducao();
+  const relogio = relogioRef.current;
   const [posicao, setPosicao] = useState(0);
+  const ouvidaRef = useRef({ fala: -1, palavra: -1 });
   const [acompanhar, setAcompanhar] = useState(true);
   const [ajudaAberta, setAjudaAberta] = useState(false);
   const [busca, setBusca] = useState('');
@@ -185,13 +193,25 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const mudarVelocidade = useCallback((velocidade: number) => mudarPreferencias({ velocidade }), [mudarPreferencias]);
 
   // Com a repetição ligada, passar do fim da fala volta ao começo dela.
-  const aoPosicao = useCallback((segundos: number) => {
-    setPosicao(segundos);
-    const id = repetirRef.current;
-    if (id === null) return;
-    const fala = (historicoRef.current.presente.segmentos ?? SEM_FALAS).find((f) => f.id === id);
-    if (fala && segundos >= fala.fim) playerRef.current?.irPara(fala.inicio, true);
-  }, []);
+  const aoPosicao = useCallback(
+    (segundos: number) => {
+      relogio.definir(segundos);
+      const lista = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+      const fala = falaAtivaEm(lista, segundos);
+      const palavras = lista[fala]?.palavras;
+      const palavra = palavras ? palavraEm(palavras, segundos) : -1;
+      const ouvida = ouvidaRef.current;
+      if (ouvida.fala !== fala || ouvida.palavra !== palavra) {
+        ouvidaRef.current = { fala, palavra };
+        setPosicao(segundos);
+      }
+      const id = repetirRef.current;
+      if (id === null) return;
+      const repetida = lista.find((f) => f.id === id);
+      if (repetida && segundos >= repetida.fim) playerRef.current?.irPara(repetida.inicio, true);
+    },
+    [relogio],
+  );
 
   const alternarRepeticao = useCallback(() => {
     setRepetirId((atual) => (atual === null ? selecionadaRef.current || null : null));
@@ -221,7 +241,8 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
     return quandoOcioso(() => prepararBusca(historicoRef.current.presente.segmentos ?? SEM_FALAS));
   }, [idDocumento, abrindo]);
 
-  const indiceAtivo = useMemo(() => falaAtivaEm(falas, posicao), [falas, posicao]);
+  // Lidas do relógio: depois de uma edição, a fala e a palavra sob o cursor de agora.
+  const indiceAtivo = useMemo(() => falaAtivaEm(falas, relogio.atual), [falas, posicao, relogio]);
   const ocorrencias = useMemo(() => buscarOcorrencias(falas, busca, opcoesBusca), [falas, busca, opcoesBusca]);
   const ultimaContagem = useRef<{ falas: readonly Segmento[]; contagem: Map<string, number> } | null>(null);
   const contagens = useMemo(() => {
@@ -254,8 +275,8 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const palavrasAtivas = falas[indiceAtivo]?.palavras;
   // Parado, nenhuma palavra é "a ouvida": o realce só acompanha a reprodução.
   const palavraOuvida = useMemo(
-    () => (tocando && palavrasAtivas ? palavraEm(palavrasAtivas, posicao) : -1),
-    [tocando, palavrasAtivas, posicao],
+    () => (tocando && palavrasAtivas ? palavraEm(palavrasAtivas, relogio.atual) : -1),
+    [tocando, palavrasAtivas, posicao, relogio],
   );
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
@@ -582,9 +603,9 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         )}
       </div>
 
-      <FaixaOndas
+      <FaixaNoRelogio
+        relogio={relogio}
         picos={picos}
-        tempoAtual={posicao}
         duracao={doc.midia.duracaoS}
         limites={limites}
         zoom={zoomOndas}

@@ -3,7 +3,8 @@
 // Para cada build (VBT_BUILDS, pastas separadas por ":"; a primeira é "antes"), na mesma execução:
 // abrir → primeiras falas (com a divisão entre núcleo, transferência e o resto), tecla numa fala
 // (tratamento e tecla → pintura), desfazer, o bloqueio da thread principal por um salvamento
-// automático, tecla na busca e uma rolagem rápida (quadro mais longo e quadros com área vazia).
+// automático, tecla na busca, tecla numa fala com a busca ativa, o custo por quadro de acompanhar a palavra
+// ouvida durante a reprodução e uma rolagem rápida (quadro mais longo e quadros com área vazia).
 // Só imprime os números; nenhum limite é verificado.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -232,6 +233,72 @@ async function rolagemRapida(pagina: Page, passo: number, quadros: number) {
   );
 }
 
+interface Evento {
+  name: string;
+  ph: string;
+  ts: number;
+  dur?: number;
+  pid: number;
+  tid: number;
+  args?: { name?: string };
+}
+
+// Trabalho da thread principal da página por quadro, de um registro do Chromium (o mesmo que o painel de
+// desempenho dele grava): `total` soma as tarefas de nível mais alto entre dois começos de quadro (script,
+// estilo, layout, pintura, coleta de lixo); `script`, só os callbacks de quadro (ler a posição, achar a fala
+// e a palavra, desenhar de novo o que mudou e a faixa de ondas).
+interface PorQuadro {
+  total: number[];
+  script: number[];
+}
+
+function trabalhoPorQuadro(eventos: Evento[]): PorQuadro {
+  const principais = eventos.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  let melhor: PorQuadro = { total: [], script: [] };
+  for (const t of principais) {
+    const daThread = eventos.filter((e) => e.pid === t.pid && e.tid === t.tid);
+    const inicios = daThread.filter((e) => e.name === 'AnimationFrame' && e.ph === 'b').map((e) => e.ts).sort((a, b) => a - b);
+    if (inicios.length < 2) continue;
+    const somar = (nome: string) => {
+      const porQuadro = new Array<number>(inicios.length - 1).fill(0);
+      for (const e of daThread) {
+        if (e.ph !== 'X' || e.name !== nome || !e.dur) continue;
+        if (e.ts < inicios[0]! || e.ts >= inicios[inicios.length - 1]!) continue;
+        // O quadro em que o evento começou (busca binária nos começos).
+        let baixo = 0;
+        let alto = inicios.length - 2;
+        while (baixo < alto) {
+          const meio = (baixo + alto + 1) >> 1;
+          if (inicios[meio]! <= e.ts) baixo = meio;
+          else alto = meio - 1;
+        }
+        porQuadro[baixo] = porQuadro[baixo]! + e.dur / 1000;
+      }
+      return porQuadro;
+    };
+    if (inicios.length - 1 > melhor.total.length) {
+      melhor = { total: somar('ThreadControllerImpl::RunTask'), script: somar('FireAnimationFrame') };
+    }
+  }
+  return melhor;
+}
+
+// Toca a gravação por alguns segundos com o registro do Chromium ligado: o editor lê a posição a cada
+// quadro, realça a palavra ouvida e a lista acompanha a fala. Parado, o mesmo tempo dá a base.
+async function acompanharPalavra(pagina: Page, tocar: boolean): Promise<PorQuadro> {
+  const navegador = pagina.context().browser()!;
+  const player = pagina.getByRole('region', { name: 'Player de áudio' });
+  await player.locator('button[aria-label="Tocar"]:not([disabled]), button[aria-label="Pausar"]').waitFor({ timeout: 30_000 });
+  await navegador.startTracing(pagina, { categories: ['devtools.timeline', 'toplevel'] });
+  if (tocar) await player.getByRole('button', { name: 'Tocar' }).click();
+  await pagina.waitForTimeout(4000);
+  const bruto = await navegador.stopTracing();
+  if (process.env.VBT_REGISTRO) await writeFile(`${process.env.VBT_REGISTRO}-${tocar ? 'tocando' : 'parado'}.json`, bruto);
+  const registro = JSON.parse(bruto.toString()) as { traceEvents: Evento[] };
+  if (tocar) await player.getByRole('button', { name: 'Pausar' }).click();
+  return trabalhoPorQuadro(registro.traceEvents);
+}
+
 interface Resultado {
   abertura: Abertura[];
   parse: number;
@@ -240,6 +307,9 @@ interface Resultado {
   desfazer: Tecla[];
   salvamentos: { bloqueio: number; longas: number }[];
   busca: Tecla[];
+  teclasComBusca: Tecla[];
+  tocando: PorQuadro;
+  parado: PorQuadro;
   rolagem: { vazios: number; maior: number }[];
 }
 
@@ -255,13 +325,28 @@ async function medir(build: string): Promise<Resultado> {
       vbt = join(pasta, 'audiencia-longa.vbt');
       // Compacto, como o próprio aplicativo grava os documentos.
       await writeFile(vbt, JSON.stringify(documentoLongo(QUANTIDADE)));
+      // A gravação curta do ambiente é a de origem no índice da pasta: o começo da audiência toca.
+      const indice = { 'audiencia-longa': { original: pastas.gravacao, titulo: 'Audiência longa', sha256: 'c'.repeat(64) } };
+      await writeFile(join(pasta, 'indice.json'), JSON.stringify(indice));
     },
     respostasDialogos: () => Array.from({ length: ABERTURAS }, () => vbt),
   });
   try {
     const { pagina } = amb;
     let respostaAbrir = '';
-    const r: Resultado = { abertura: [], parse: NaN, tamanhoMiB: NaN, teclas: [], desfazer: [], salvamentos: [], busca: [], rolagem: [] };
+    const r: Resultado = {
+      abertura: [],
+      parse: NaN,
+      tamanhoMiB: NaN,
+      teclas: [],
+      desfazer: [],
+      salvamentos: [],
+      busca: [],
+      teclasComBusca: [],
+      tocando: { total: [], script: [] },
+      parado: { total: [], script: [] },
+      rolagem: [],
+    };
     for (let i = 0; i < ABERTURAS; i++) {
       if (i > 0) {
         // Recarregar pelo endereço com o token, como a janela do aplicativo faz.
@@ -310,7 +395,20 @@ async function medir(build: string): Promise<Resultado> {
       }
       r.busca.push(...(await teclasMedidas(pagina, desde)));
     }
+    // Com a busca ativa, teclas na fala achada: cada uma muda um texto que a busca tem de contar de novo.
+    const achada = pagina.locator('[data-indice="1999"] textarea');
+    await achada.click();
+    await achada.press('End');
+    desde = await quantasTeclas(pagina);
+    for (let i = 0; i < TECLAS; i++) {
+      await pagina.keyboard.press('a');
+      await pagina.waitForTimeout(60);
+    }
+    r.teclasComBusca = await teclasMedidas(pagina, desde);
     await busca.fill('');
+
+    r.parado = await acompanharPalavra(pagina, false);
+    r.tocando = await acompanharPalavra(pagina, true);
 
     for (let i = 0; i < 3; i++) r.rolagem.push(await rolagemRapida(pagina, 250, 120));
 
@@ -347,12 +445,18 @@ function tabela(nomes: string[], resultados: Resultado[]): string {
     ['tecla na busca: tratamento, mediana (ms)', (r) => ms(mediana(r.busca.map((t) => t.tratamento)))],
     ['tecla na busca: tratamento, p95 (ms)', (r) => ms(p95(r.busca.map((t) => t.tratamento)))],
     ['tecla na busca → pintura, p95 (ms)', (r) => ms(p95(r.busca.map((t) => t.pintura)))],
+    ['tecla numa fala com a busca ativa: tratamento, p95 (ms)', (r) => ms(p95(r.teclasComBusca.map((t) => t.tratamento)))],
+    ['tecla com a busca ativa → pintura, p95 (ms)', (r) => ms(p95(r.teclasComBusca.map((t) => t.pintura)))],
+    ['tocando: script por quadro, mediana / p95 (ms)', (r) => `${ms(mediana(r.tocando.script))} / ${ms(p95(r.tocando.script))}`],
+    ['tocando: thread principal por quadro, med. / p95 (ms)', (r) => `${ms(mediana(r.tocando.total))} / ${ms(p95(r.tocando.total))}`],
+    ['  parado: thread principal por quadro, med. / p95 (ms)', (r) => `${ms(mediana(r.parado.total))} / ${ms(p95(r.parado.total))}`],
+    ['  quadros tocando / parado', (r) => `${r.tocando.total.length} / ${r.parado.total.length}`],
     ['rolagem rápida: quadro mais longo (ms)', (r) => ms(Math.max(...r.rolagem.map((x) => x.maior)))],
     ['rolagem rápida: quadros com área vazia (de 360)', (r) => String(r.rolagem.reduce((s, x) => s + x.vazios, 0))],
   ];
   const largura = Math.max(...linhas.map(([n]) => n.length));
-  const cab = `${'medida'.padEnd(largura)} | ${nomes.map((n) => n.padStart(9)).join(' | ')}`;
-  return [cab, '-'.repeat(cab.length), ...linhas.map(([n, f]) => `${n.padEnd(largura)} | ${resultados.map((r) => f(r).padStart(9)).join(' | ')}`)].join('\n');
+  const cab = `${'medida'.padEnd(largura)} | ${nomes.map((n) => n.padStart(13)).join(' | ')}`;
+  return [cab, '-'.repeat(cab.length), ...linhas.map(([n, f]) => `${n.padEnd(largura)} | ${resultados.map((r) => f(r).padStart(13)).join(' | ')}`)].join('\n');
 }
 
 describe(`editor com ${QUANTIDADE} falas no Chromium`, () => {
