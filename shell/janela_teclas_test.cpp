@@ -184,6 +184,17 @@ TEST_F(JanelaTeclas, AtalhosChegamDaCaixaDeTextoEAudicaoVoltaAoReabrir) {
                                 std::to_string(incerta4 - 2.5) + " && a.currentTime < " + std::to_string(incerta4 + 3) + ";",
                             15s))
       << sonda.Tocador("document.querySelector('audio')");
+  // Tocando, a faixa acompanha o áudio de quadro em quadro e a palavra ouvida fica marcada no texto.
+  EXPECT_TRUE(sonda.Esperar(R"(const a = document.querySelector('audio');
+    const f = document.querySelector('.faixa-ondas-area');
+    const t = a.currentTime;
+    return !a.paused && t > 0 && !!document.querySelector('.palavra-ouvida') &&
+      Math.abs(Number(f.getAttribute('aria-valuenow')) - t) < 0.5;)",
+                            15s))
+      << "a faixa ou a palavra ouvida não acompanhou: "
+      << sonda.Rodar("return document.querySelector('.faixa-ondas-area').getAttribute('aria-valuenow') + ' / ' + "
+                     "document.querySelector('audio').currentTime;")
+             .GetString();
   Xdotool("key ctrl+space");
 
   // A faixa desenha os picos da gravação: nenhum aviso, e pixels diferentes do fundo no canvas.
