@@ -3,13 +3,14 @@ import type { Segmento } from '../../comum/tipos';
 
 type Falas = readonly Segmento[];
 
-// Uma lista nascida de outra pela troca de algumas falas (uma tecla, conferir, trocar o falante) diz quais trocou:
-// quem pergunta por essa passagem não percorre as 20.000 falas.
-const trocas = new WeakMap<Falas, { de: Falas; inicio: number; quantas: number }>();
+// A última lista nascida de outra pela troca de algumas falas (uma tecla, conferir, trocar o falante) diz quais
+// trocou: quem pergunta por essa passagem não percorre as 20.000 falas. Só a última fica guardada: guardar cada
+// passagem prenderia na memória todas as versões da lista, uma por tecla.
+let troca: { de: Falas; para: Falas; inicio: number; quantas: number } | null = null;
 
 /** Registra que `depois` é `antes` (do mesmo tamanho) com as falas de `inicio` a `inicio + quantas` trocadas. */
 export function registrarTroca(depois: Falas, antes: Falas, inicio: number, quantas: number): void {
-  if (depois.length === antes.length) trocas.set(depois, { de: antes, inicio, quantas });
+  troca = depois.length === antes.length ? { de: antes, para: depois, inicio, quantas } : null;
 }
 
 const NENHUMA: readonly number[] = [];
@@ -26,8 +27,7 @@ export function falasMudadas(antes: Falas, depois: Falas): readonly number[] | n
   if (antes === depois) return NENHUMA;
   if (ultima && ultima.antes === antes && ultima.depois === depois) return ultima.mudadas;
   const mudadas: number[] = [];
-  const troca = trocas.get(depois);
-  if (troca && troca.de === antes) {
+  if (troca && troca.de === antes && troca.para === depois) {
     for (let i = troca.inicio; i < troca.inicio + troca.quantas; i++) if (antes[i] !== depois[i]) mudadas.push(i);
   } else {
     for (let i = 0; i < depois.length; i++) if (antes[i] !== depois[i]) mudadas.push(i);
