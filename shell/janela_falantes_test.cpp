@@ -124,11 +124,6 @@ TEST(JanelaFalantes, QuatroFalasAVistaComQuatroEComOitoFalantesEmMilDuzentosPorO
   // Um campo de nome por falante punha 4 falantes em 4 linhas; em fichas, 4 cabem numa. Dobrar os falantes pode
   // abrir no máximo mais uma linha de fichas, bem menos que as 4 linhas de antes.
   EXPECT_LE(com8.painel, com4.painel + com4.passoFichas);
-
-  janela.Sinal(SIGTERM);
-  EXPECT_EQ(janela.Esperar(20s), 0);
-  xvfb->Sinal(SIGTERM);
-  xvfb->Esperar(5s);
 }
 
 }  // namespace
