@@ -52,12 +52,10 @@ std::string Medir(std::size_t falantes) {
       const r = el.getBoundingClientRect();
       return r.height > 0 && r.top >= caixa.top && r.bottom <= fundo;
     }).length;
-    const topos = fichas.map((f) => Math.round(f.getBoundingClientRect().top));
-    const linhasFichas = [...new Set(topos)].sort((a, b) => a - b);
     const medidas = {
       largura: innerWidth, altura: innerHeight, linhas, lista: Math.round(fundo - caixa.top),
       painel: Math.round(document.querySelector('.painel-falantes').getBoundingClientRect().height),
-      linhasFichas: linhasFichas.length,
+      linhasFichas: new Set(fichas.map((f) => Math.round(f.getBoundingClientRect().top))).size,
       passoFichas: Math.round(fichas[0].getBoundingClientRect().height +
                               parseFloat(getComputedStyle(fichas[0].parentElement).rowGap || '0')),
       contagens: fichas.every((f) => Number(f.querySelector('.ficha-falante-total')?.textContent) > 0),
