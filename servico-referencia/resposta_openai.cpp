@@ -91,7 +91,7 @@ Resultado<ResultadoTranscricao> LerRespostaOpenAI(std::string_view corpo, double
       const double meio = (*p.inicio + *p.fim) / 2;
       auto dentro = [meio](double de, double ate) { return meio >= de && meio <= ate; };
       return std::ranges::any_of(silencios, [&](const auto& s) { return dentro(s.first, s.second); }) &&
-             std::ranges::none_of(r.falas, [&](const FalaBruta& f) { return dentro(*f.inicio, *f.fim); });
+             std::ranges::none_of(r.falas, [&](const FalaBruta& f) { return f.inicio && f.fim && dentro(*f.inicio, *f.fim); });
     });
   }
   return MontarResultado(std::move(r), duracaoS, separarFalantes);

@@ -126,6 +126,10 @@ const Caso kCasos[] = {
     {"segmentos nulos", R"({"segments":null})", 5, kInvalida, true},
     {"segmentos que não são lista", R"({"segments":{"start":0}})", 5, kInvalida, true},
     {"tempo ausente", R"({"segments":[{"end":1,"text":"a"}]})", 5, kInvalida, true},
+    {"tempo ausente numa fala ao lado de um silêncio com palavras",
+     R"({"segments":[{"start":0,"end":2,"text":"a","no_speech_prob":0.9,"avg_logprob":-1.2},{"start":2,"text":"b"}],
+        "words":[{"word":"a","start":0,"end":1}]})",
+     5, kInvalida, true},
     {"tempo fora do alcance dos números", R"({"segments":[{"start":0,"end":1e400,"text":"a"}]})", 5, kInvalida, true},
     {"tempo em texto", R"({"segments":[{"start":"0","end":1,"text":"a"}]})", 5, kInvalida, true},
 };
