@@ -1,7 +1,9 @@
 // Busca: caixa-baixa pt-BR, ocorrências sem sobreposição, realce e reaproveitamento entre edições.
 import { describe, expect, it, vi } from 'vitest';
+import type { Segmento } from '../../comum/tipos';
 import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados, type ResultadoBusca } from './busca';
 import { fala } from '../modelo/documentoDeTeste';
+import { localizar, OPCOES_PADRAO, type OpcoesBusca } from './localizar';
 
 describe('ocorrenciasNoTexto', () => {
   it.each([
@@ -43,6 +45,36 @@ describe('buscarOcorrencias', () => {
     }
     expect(buscarOcorrencias(falas, 'réu').total).toBe(5);
     expect(buscarOcorrencias(falas, '').total).toBe(0);
+  });
+
+  it.each<[string, OpcoesBusca]>([
+    ['simples', OPCOES_PADRAO],
+    ['palavras inteiras', { diferenciarMaiusculas: false, palavrasInteiras: true }],
+    ['maiúsculas', { diferenciarMaiusculas: true, palavrasInteiras: false }],
+  ])('com a busca ativa, cada edição recontada dá o mesmo que contar tudo (%s)', (_nome, opcoes) => {
+    const busca = 'Réu';
+    const esperado = (lista: readonly Segmento[]) =>
+      lista.flatMap((f, indice) => localizar(f.texto, busca, opcoes).map((inicio) => ({ indice, inicio, fim: inicio + busca.length })));
+    const trocar = (lista: readonly Segmento[], i: number, texto: string) => lista.map((f, k) => (k === i ? { ...f, texto } : f));
+    let falas: readonly Segmento[] = [fala('a', 'o Réu'), fala('b', 'nada'), fala('c', 'réu réu'), fala('d', 'réus'), fala('e', 'fim')];
+    const edicoes: [number, string][] = [
+      [1, 'o réu chegou'],
+      [0, 'ninguém'],
+      [4, 'Réu Réu Réu'],
+      [2, 'réu'],
+      [3, 'o réu, os réus'],
+      [0, 'réu'],
+    ];
+    expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
+    for (const [i, texto] of edicoes) {
+      falas = trocar(falas, i, texto);
+      expect(todas(buscarOcorrencias(falas, busca, opcoes)), `${i}: ${texto}`).toEqual(esperado(falas));
+    }
+    // Duas falas trocadas de uma vez (desfazer várias teclas) e uma fala a menos.
+    falas = trocar(trocar(falas, 1, 'nada'), 4, 'réu');
+    expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
+    falas = falas.slice(1);
+    expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
   });
 
   it('converte cada fala para caixa-baixa uma vez só, qualquer que seja a busca digitada', () => {

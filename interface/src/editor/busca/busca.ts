@@ -127,9 +127,59 @@ function mesmasOpcoes(a: OpcoesBusca, b: OpcoesBusca): boolean {
   return a.diferenciarMaiusculas === b.diferenciarMaiusculas && a.palavrasInteiras === b.palavrasInteiras;
 }
 
+// Ocorrências de `busca` numa fala, já com a caixa-baixa dela.
+function contarNaFala(fala: Segmento, palheiro: string, busca: string, agulha: string, simples: boolean, opcoes: OpcoesBusca): number {
+  if (!palheiro.includes(agulha)) return 0;
+  return simples ? contar(palheiro, agulha) : localizar(fala.texto, busca, opcoes, palheiro).length;
+}
+
+// A mesma busca depois de uma edição que manteve o número de falas: só as falas trocadas são contadas de novo, e as
+// listas de falas achadas e de totais acumulados são refeitas com elas no lugar.
+function recontar(antes: Calculo, falas: readonly Segmento[], mudadas: readonly number[], minusculos: string[]): Calculo {
+  const simples = opcoesPadrao(antes.opcoes);
+  const { busca, agulha, opcoes } = antes;
+  const novas = mudadas.map((i) => contarNaFala(falas[i]!, minusculos[i]!, busca, agulha, simples, opcoes));
+  const quantas = antes.comOcorrencia.length + mudadas.length;
+  const comOcorrencia = new Int32Array(quantas);
+  const acumulado = new Int32Array(quantas);
+  let achadas = 0;
+  let total = 0;
+  const anotar = (indice: number, n: number) => {
+    if (n === 0) return;
+    total += n;
+    comOcorrencia[achadas] = indice;
+    acumulado[achadas] = total;
+    achadas++;
+  };
+  let k = 0;
+  for (let j = 0; j < antes.comOcorrencia.length; j++) {
+    const indice = antes.comOcorrencia[j]!;
+    for (; k < mudadas.length && mudadas[k]! < indice; k++) anotar(mudadas[k]!, novas[k]!);
+    if (k < mudadas.length && mudadas[k] === indice) {
+      anotar(indice, novas[k]!);
+      k++;
+      continue;
+    }
+    anotar(indice, antes.acumulado[j]! - (j === 0 ? 0 : antes.acumulado[j - 1]!));
+  }
+  for (; k < mudadas.length; k++) anotar(mudadas[k]!, novas[k]!);
+  const falasAchadas = comOcorrencia.subarray(0, achadas);
+  const acumulados = acumulado.subarray(0, achadas);
+  const resultado = resultadoDe(falas, busca, agulha, opcoes, falasAchadas, acumulados);
+  return { falas, busca, opcoes, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
+}
+
 export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opcoes: OpcoesBusca = OPCOES_PADRAO): ResultadoBusca {
   if (busca === '') return NENHUMA;
-  if (ultimo && ultimo.falas === falas && ultimo.busca === busca && mesmasOpcoes(ultimo.opcoes, opcoes)) return ultimo.resultado;
+  if (ultimo && ultimo.busca === busca && mesmasOpcoes(ultimo.opcoes, opcoes)) {
+    if (ultimo.falas === falas) return ultimo.resultado;
+    // Uma tecla numa fala com a busca ativa: conta de novo só o que mudou.
+    const mudadas = falasMudadas(ultimo.falas, falas);
+    if (mudadas) {
+      ultimo = recontar(ultimo, falas, mudadas, textosMinusculos(falas));
+      return ultimo.resultado;
+    }
+  }
   const agulha = minusculas(busca);
   const simples = opcoesPadrao(opcoes);
   // Só a busca simples estreita: com palavras inteiras, "sous" não acha a fala que tem "sousa".
@@ -143,10 +193,8 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opc
   let total = 0;
   for (let k = 0; k < quantas; k++) {
     const indice = candidatas ? candidatas[k]! : k;
-    const palheiro = minusculos[indice]!;
     // A caixa-baixa que contém a agulha é condição necessária também com as opções.
-    if (!palheiro.includes(agulha)) continue;
-    const achadasNaFala = simples ? contar(palheiro, agulha) : localizar(falas[indice]!.texto, busca, opcoes, palheiro).length;
+    const achadasNaFala = contarNaFala(falas[indice]!, minusculos[indice]!, busca, agulha, simples, opcoes);
     if (achadasNaFala === 0) continue;
     total += achadasNaFala;
     comOcorrencia[achadas] = indice;
