@@ -1,7 +1,7 @@
 // Busca: caixa-baixa pt-BR, ocorrências sem sobreposição, realce e reaproveitamento entre edições.
 import { describe, expect, it, vi } from 'vitest';
 import type { Segmento } from '../../comum/tipos';
-import { buscarOcorrencias, ocorrenciasNoTexto, trechosMarcados, type ResultadoBusca } from './busca';
+import { buscarOcorrencias, ocorrenciasNoTexto, prepararBusca, trechosMarcados, type ResultadoBusca } from './busca';
 import { fala } from '../modelo/documentoDeTeste';
 import { localizar, OPCOES_PADRAO, type OpcoesBusca } from './localizar';
 
@@ -75,6 +75,28 @@ describe('buscarOcorrencias', () => {
     expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
     falas = falas.slice(1);
     expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
+  });
+
+  it('um caractere só, contado pela tabela preparada, dá o mesmo que contar pelo texto, também depois de edições', () => {
+    const esperado = (lista: readonly Segmento[], c: string) =>
+      lista.flatMap((f, indice) => localizar(f.texto, c, OPCOES_PADRAO).map((inicio) => ({ indice, inicio, fim: inicio + c.length })));
+    let falas: readonly Segmento[] = [
+      fala('a', 'Ação é AÇÃO'),
+      fala('b', 'a'.repeat(300)),
+      fala('c', 'sem nada disso'),
+      fala('d', 'Straße @ 2026, "ok"'),
+    ];
+    prepararBusca(falas);
+    const conferir = (rotulo: string) => {
+      for (const c of ['a', 'ç', 'ã', 'A', ' ', '@', 'ß', '2', '"', 'x']) {
+        expect(todas(buscarOcorrencias(falas, c)), `${rotulo}: ${c}`).toEqual(esperado(falas, c));
+      }
+    };
+    conferir('preparada');
+    falas = falas.map((f, k) => (k === 2 ? { ...f, texto: 'agora com açúcar' } : f));
+    conferir('depois de uma edição');
+    falas = [...falas, fala('e', 'mais uma, com ç')];
+    conferir('com uma fala a mais');
   });
 
   it('converte cada fala para caixa-baixa uma vez só, qualquer que seja a busca digitada', () => {

@@ -1,6 +1,7 @@
 // Busca no texto das falas: caixa-baixa com as regras do português do Brasil, sem sobreposição.
 import type { Segmento } from '../../comum/tipos';
 import { falasMudadas } from '../modelo/falasMudadas';
+import { colunaDe, ContagemCaracteres, TETO } from './contagemCaracteres';
 import { localizar, minusculas, OPCOES_PADRAO, opcoesPadrao, type OpcoesBusca } from './localizar';
 
 export interface Ocorrencia {
@@ -41,26 +42,35 @@ export function textoMinusculo(fala: Segmento): string {
 
 // Os textos em caixa-baixa da lista de falas atual, na ordem dela: cada tecla na busca percorre um
 // vetor de textos, sem consultar o mapa fala a fala.
-let textos: { falas: readonly Segmento[]; minusculos: string[] } | null = null;
+// A contagem de caracteres acompanha os textos: feita num momento ocioso, atualizada fala a fala depois.
+let textos: { falas: readonly Segmento[]; minusculos: string[]; caracteres: ContagemCaracteres | null } | null = null;
 
 function textosMinusculos(falas: readonly Segmento[]): string[] {
   if (textos?.falas === falas) return textos.minusculos;
   // Depois de uma tecla numa fala, só o texto dela muda: o vetor anterior é copiado e a fala trocada, convertida.
   const mudadas = textos ? falasMudadas(textos.falas, falas) : null;
   let minusculos: string[];
+  let caracteres: ContagemCaracteres | null = null;
   if (textos && mudadas) {
     minusculos = textos.minusculos.slice();
-    for (const i of mudadas) minusculos[i] = textoMinusculo(falas[i]!);
+    // Só a versão mais nova dos textos é lida: a tabela passa para ela e é corrigida no lugar.
+    caracteres = textos.caracteres;
+    for (const i of mudadas) {
+      minusculos[i] = textoMinusculo(falas[i]!);
+      caracteres?.contarFala(i, minusculos[i]!);
+    }
   } else {
     minusculos = falas.map(textoMinusculo);
+    if (textos?.caracteres) caracteres = ContagemCaracteres.de(minusculos);
   }
-  textos = { falas, minusculos };
+  textos = { falas, minusculos, caracteres };
   return minusculos;
 }
 
-/** Prepara os textos em caixa-baixa de `falas` antes da primeira tecla na busca. */
+/** Prepara os textos em caixa-baixa de `falas` e a contagem de caracteres antes da primeira tecla na busca. */
 export function prepararBusca(falas: readonly Segmento[]): void {
-  textosMinusculos(falas);
+  const minusculos = textosMinusculos(falas);
+  if (textos && !textos.caracteres) textos.caracteres = ContagemCaracteres.de(minusculos);
 }
 
 /** As ocorrências de uma busca, em ordem de fala e de posição, sem um objeto por ocorrência. */
@@ -186,6 +196,9 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opc
   const estreitar = simples && ultimo !== null && ultimo.falas === falas && opcoesPadrao(ultimo.opcoes) && agulha.startsWith(ultimo.agulha);
   const candidatas = estreitar ? ultimo!.comOcorrencia : null;
   const minusculos = textosMinusculos(falas);
+  // Um caractere só, em todas as falas: a coluna da tabela dá cada contagem.
+  const coluna = simples && !candidatas ? colunaDe(agulha) : -1;
+  const tabela = coluna >= 0 ? textos?.caracteres : null;
   const quantas = candidatas ? candidatas.length : falas.length;
   const comOcorrencia = new Int32Array(quantas);
   const acumulado = new Int32Array(quantas);
@@ -194,7 +207,9 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opc
   for (let k = 0; k < quantas; k++) {
     const indice = candidatas ? candidatas[k]! : k;
     // A caixa-baixa que contém a agulha é condição necessária também com as opções.
-    const achadasNaFala = contarNaFala(falas[indice]!, minusculos[indice]!, busca, agulha, simples, opcoes);
+    const naTabela = tabela ? tabela.ler(indice, coluna) : -1;
+    const achadasNaFala =
+      naTabela >= 0 && naTabela < TETO ? naTabela : contarNaFala(falas[indice]!, minusculos[indice]!, busca, agulha, simples, opcoes);
     if (achadasNaFala === 0) continue;
     total += achadasNaFala;
     comOcorrencia[achadas] = indice;
