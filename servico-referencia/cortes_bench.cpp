@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "nucleo/midia/ferramentas.h"
 #include "servico-referencia/cortador.h"
 #include "servico-referencia/servico.h"
+#include "testes/suporte/medidas_bench.h"
 
 namespace {
 
@@ -40,13 +40,7 @@ double Processador() {
 }
 
 // VmRSS deste processo, em MiB.
-double Residente() {
-  std::ifstream status("/proc/self/status");
-  std::string linha;
-  while (std::getline(status, linha))
-    if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
-  return 0;
-}
+double Residente() { return static_cast<double>(teste::StatusKiB("VmRSS")) / 1024.0; }
 
 bool Rodar(const std::string& programa, const std::vector<std::string>& args) {
   auto p = Processo::Criar();

@@ -19,6 +19,7 @@
 #include "nucleo/base/id.h"
 #include "nucleo/base/processo.h"
 #include "servico-referencia/juntar_pecas.h"
+#include "testes/suporte/medidas_bench.h"
 #include "testes/suporte/pasta_temporaria.h"
 
 namespace {
@@ -69,13 +70,8 @@ void MedirJuncao() {
 
 // VmRSS e VmHWM (KiB) de um processo.
 std::pair<long, long> Memoria(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  long rss = 0, pico = 0;
-  for (std::string linha; std::getline(f, linha);) {
-    if (linha.starts_with("VmRSS:")) rss = std::stol(linha.substr(6));
-    if (linha.starts_with("VmHWM:")) pico = std::stol(linha.substr(6));
-  }
-  return {rss, pico};
+  const std::string processo = std::to_string(pid);
+  return {teste::StatusKiB("VmRSS", processo), teste::StatusKiB("VmHWM", processo)};
 }
 
 struct Filho {

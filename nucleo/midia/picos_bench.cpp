@@ -25,23 +25,9 @@ using teste::Cpu;
 using teste::Mediana;
 using teste::RodarAteOFim;
 using teste::Segundos;
+using teste::StatusKiB;
 
 namespace {
-
-// Um campo de /proc/self/status em KiB (VmRSS, VmHWM).
-long StatusKiB(const std::string& campo) {
-  std::ifstream status("/proc/self/status");
-  std::string nome;
-  long valor = 0;
-  while (status >> nome) {
-    if (nome == campo + ":") {
-      status >> valor;
-      return valor;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
 
 }  // namespace
 

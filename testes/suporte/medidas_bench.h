@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <functional>
 #include <string>
@@ -38,6 +39,21 @@ inline double Cpu(int quem) {
   getrusage(quem, &uso);
   return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
          static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+// Um campo de /proc/<processo>/status em KiB (VmRSS, VmHWM); 0 se o campo não existe.
+inline long StatusKiB(const std::string& campo, const std::string& processo = "self") {
+  std::ifstream status("/proc/" + processo + "/status");
+  std::string nome;
+  long valor = 0;
+  while (status >> nome) {
+    if (nome == campo + ":") {
+      status >> valor;
+      return valor;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
 }
 
 // Roda a ferramenta até o fim, jogando fora a saída; true quando ela terminou bem.
