@@ -16,7 +16,7 @@ import { corFalante } from './falantes/cores';
 import { contarIncertas, palavraEm, proximaIncerta } from './audio/palavrasIncertas';
 import { gravarPreferencias, lerPreferencias, outraVelocidade, type PreferenciasAudicao } from './audio/preferenciasAudicao';
 import { contarConferidas } from './modelo/conferidas';
-import { falasMudadas } from './modelo/falasMudadas';
+import { trocasPreservam } from './modelo/falasMudadas';
 import './editor.css';
 import { falaAtivaEm } from './audio/falaAtiva';
 import { FaixaNoRelogio } from './audio/FaixaNoRelogio';
@@ -55,13 +55,8 @@ function ocorrenciaDepois(ocorrencias: ResultadoBusca, indice: number, posicao: 
   return baixo < ocorrencias.total ? baixo : -1;
 }
 
-function mesmosLimites(a: readonly Segmento[], b: readonly Segmento[]): boolean {
-  const mudadas = falasMudadas(a, b);
-  return (
-    mudadas !== null &&
-    mudadas.every((i) => a[i]!.inicio === b[i]!.inicio && a[i]!.fim === b[i]!.fim && a[i]!.falanteId === b[i]!.falanteId)
-  );
-}
+// O que a forma de onda desenha de cada fala: início, fim e a cor do falante.
+const mesmosLimites = (a: Segmento, b: Segmento) => a.inicio === b.inicio && a.fim === b.fim && a.falanteId === b.falanteId;
 
 function carimbar(acao: AcaoEdicao): AcaoEdicao {
   if (acao.tipo === 'desfazer' || acao.tipo === 'refazer') return acao;
@@ -261,7 +256,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const ultimosLimites = useRef<{ falas: readonly Segmento[]; falantes: readonly Falante[]; limites: LimiteFala[] } | null>(null);
   const limites = useMemo((): LimiteFala[] => {
     const antes = ultimosLimites.current;
-    if (antes && antes.falantes === falantes && mesmosLimites(antes.falas, falas)) {
+    if (antes && antes.falantes === falantes && trocasPreservam(antes.falas, falas, mesmosLimites)) {
       ultimosLimites.current = { ...antes, falas };
       return antes.limites;
     }

@@ -1,6 +1,6 @@
 // Palavras incertas (confiança abaixo do limite) com a posição delas no texto, e a próxima ou anterior a partir do cursor.
 import type { Palavra, Segmento } from '../../comum/tipos';
-import { falasMudadas } from '../modelo/falasMudadas';
+import { somaPorFala } from '../modelo/falasMudadas';
 
 export interface PalavraNoTexto {
   indice: number;
@@ -47,21 +47,7 @@ function incertasNaFala(fala: Segmento, limiar: number): number {
 }
 
 // A última contagem fica guardada: numa tecla só as falas trocadas são contadas de novo.
-let ultima: { falas: readonly Segmento[]; limiar: number; total: number } | null = null;
-
-export function contarIncertas(falas: readonly Segmento[], limiar: number): number {
-  const antes = ultima?.limiar === limiar ? ultima : null;
-  const mudadas = antes ? falasMudadas(antes.falas, falas) : null;
-  let total = 0;
-  if (antes && mudadas) {
-    total = antes.total;
-    for (const i of mudadas) total += incertasNaFala(falas[i]!, limiar) - incertasNaFala(antes.falas[i]!, limiar);
-  } else {
-    for (const fala of falas) total += incertasNaFala(fala, limiar);
-  }
-  ultima = { falas, limiar, total };
-  return total;
-}
+export const contarIncertas: (falas: readonly Segmento[], limiar: number) => number = somaPorFala(incertasNaFala);
 
 export interface AlvoIncerta {
   falaIndice: number;

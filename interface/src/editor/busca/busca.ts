@@ -143,40 +143,53 @@ function contarNaFala(fala: Segmento, palheiro: string, busca: string, agulha: s
   return simples ? contar(palheiro, agulha) : localizar(fala.texto, busca, opcoes, palheiro).length;
 }
 
+// Monta o cálculo de uma busca: `percorrer` anota, em ordem de fala, quantas ocorrências cada fala tem (até
+// `quantas` falas); as que não têm nenhuma ficam de fora.
+function montarCalculo(
+  falas: readonly Segmento[],
+  busca: string,
+  agulha: string,
+  opcoes: OpcoesBusca,
+  quantas: number,
+  percorrer: (anotar: (indice: number, n: number) => void) => void,
+): Calculo {
+  const comOcorrencia = new Int32Array(quantas);
+  const acumulado = new Int32Array(quantas);
+  let achadas = 0;
+  let total = 0;
+  percorrer((indice, n) => {
+    if (n === 0) return;
+    total += n;
+    comOcorrencia[achadas] = indice;
+    acumulado[achadas] = total;
+    achadas++;
+  });
+  const falasAchadas = comOcorrencia.subarray(0, achadas);
+  const acumulados = acumulado.subarray(0, achadas);
+  const resultado = resultadoDe(falas, busca, agulha, opcoes, falasAchadas, acumulados);
+  return { falas, busca, opcoes, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
+}
+
 // A mesma busca depois de uma edição que manteve o número de falas: só as falas trocadas são contadas de novo, e as
 // listas de falas achadas e de totais acumulados são refeitas com elas no lugar.
 function recontar(antes: Calculo, falas: readonly Segmento[], mudadas: readonly number[], minusculos: string[]): Calculo {
   const simples = opcoesPadrao(antes.opcoes);
   const { busca, agulha, opcoes } = antes;
   const novas = mudadas.map((i) => contarNaFala(falas[i]!, minusculos[i]!, busca, agulha, simples, opcoes));
-  const quantas = antes.comOcorrencia.length + mudadas.length;
-  const comOcorrencia = new Int32Array(quantas);
-  const acumulado = new Int32Array(quantas);
-  let achadas = 0;
-  let total = 0;
-  const anotar = (indice: number, n: number) => {
-    if (n === 0) return;
-    total += n;
-    comOcorrencia[achadas] = indice;
-    acumulado[achadas] = total;
-    achadas++;
-  };
-  let k = 0;
-  for (let j = 0; j < antes.comOcorrencia.length; j++) {
-    const indice = antes.comOcorrencia[j]!;
-    for (; k < mudadas.length && mudadas[k]! < indice; k++) anotar(mudadas[k]!, novas[k]!);
-    if (k < mudadas.length && mudadas[k] === indice) {
-      anotar(indice, novas[k]!);
-      k++;
-      continue;
+  return montarCalculo(falas, busca, agulha, opcoes, antes.comOcorrencia.length + mudadas.length, (anotar) => {
+    let k = 0;
+    for (let j = 0; j < antes.comOcorrencia.length; j++) {
+      const indice = antes.comOcorrencia[j]!;
+      for (; k < mudadas.length && mudadas[k]! < indice; k++) anotar(mudadas[k]!, novas[k]!);
+      if (k < mudadas.length && mudadas[k] === indice) {
+        anotar(indice, novas[k]!);
+        k++;
+        continue;
+      }
+      anotar(indice, antes.acumulado[j]! - (j === 0 ? 0 : antes.acumulado[j - 1]!));
     }
-    anotar(indice, antes.acumulado[j]! - (j === 0 ? 0 : antes.acumulado[j - 1]!));
-  }
-  for (; k < mudadas.length; k++) anotar(mudadas[k]!, novas[k]!);
-  const falasAchadas = comOcorrencia.subarray(0, achadas);
-  const acumulados = acumulado.subarray(0, achadas);
-  const resultado = resultadoDe(falas, busca, agulha, opcoes, falasAchadas, acumulados);
-  return { falas, busca, opcoes, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
+    for (; k < mudadas.length; k++) anotar(mudadas[k]!, novas[k]!);
+  });
 }
 
 export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opcoes: OpcoesBusca = OPCOES_PADRAO): ResultadoBusca {
@@ -200,27 +213,17 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opc
   const coluna = simples && !candidatas ? colunaDe(agulha) : -1;
   const tabela = coluna >= 0 ? textos?.caracteres : null;
   const quantas = candidatas ? candidatas.length : falas.length;
-  const comOcorrencia = new Int32Array(quantas);
-  const acumulado = new Int32Array(quantas);
-  let achadas = 0;
-  let total = 0;
-  for (let k = 0; k < quantas; k++) {
-    const indice = candidatas ? candidatas[k]! : k;
-    // A caixa-baixa que contém a agulha é condição necessária também com as opções.
-    const naTabela = tabela ? tabela.ler(indice, coluna) : -1;
-    const achadasNaFala =
-      naTabela >= 0 && naTabela < TETO ? naTabela : contarNaFala(falas[indice]!, minusculos[indice]!, busca, agulha, simples, opcoes);
-    if (achadasNaFala === 0) continue;
-    total += achadasNaFala;
-    comOcorrencia[achadas] = indice;
-    acumulado[achadas] = total;
-    achadas++;
-  }
-  const falasAchadas = comOcorrencia.subarray(0, achadas);
-  const acumulados = acumulado.subarray(0, achadas);
-  const resultado = resultadoDe(falas, busca, agulha, opcoes, falasAchadas, acumulados);
-  ultimo = { falas, busca, opcoes, agulha, comOcorrencia: falasAchadas, acumulado: acumulados, resultado };
-  return resultado;
+  ultimo = montarCalculo(falas, busca, agulha, opcoes, quantas, (anotar) => {
+    for (let k = 0; k < quantas; k++) {
+      const indice = candidatas ? candidatas[k]! : k;
+      const naTabela = tabela ? tabela.ler(indice, coluna) : -1;
+      anotar(
+        indice,
+        naTabela >= 0 && naTabela < TETO ? naTabela : contarNaFala(falas[indice]!, minusculos[indice]!, busca, agulha, simples, opcoes),
+      );
+    }
+  });
+  return ultimo.resultado;
 }
 
 export interface Trecho {

@@ -1,6 +1,6 @@
 // Quantas falas cada falante tem, e a próxima fala de um falante depois de uma posição.
 import type { Segmento } from '../../comum/tipos';
-import { falasMudadas } from '../modelo/falasMudadas';
+import { trocasPreservam } from '../modelo/falasMudadas';
 
 export function contarFalas(falas: readonly Segmento[]): Map<string, number> {
   const contagem = new Map<string, number>();
@@ -8,10 +8,6 @@ export function contarFalas(falas: readonly Segmento[]): Map<string, number> {
   return contagem;
 }
 
-function mesmosFalantes(a: readonly Segmento[], b: readonly Segmento[]): boolean {
-  const mudadas = falasMudadas(a, b);
-  return mudadas !== null && mudadas.every((i) => a[i]!.falanteId === b[i]!.falanteId);
-}
 
 /**
  * Contagem que devolve a anterior quando nenhuma fala mudou de falante: uma tecla olha só a fala trocada,
@@ -21,7 +17,7 @@ export function contarFalasDesde(
   falas: readonly Segmento[],
   anterior: { falas: readonly Segmento[]; contagem: Map<string, number> } | null,
 ): Map<string, number> {
-  if (anterior && mesmosFalantes(anterior.falas, falas)) return anterior.contagem;
+  if (anterior && trocasPreservam(anterior.falas, falas, (a, b) => a.falanteId === b.falanteId)) return anterior.contagem;
   return contarFalas(falas);
 }
 

@@ -35,3 +35,31 @@ export function falasMudadas(antes: Falas, depois: Falas): readonly number[] | n
   ultima = { antes, depois, mudadas };
   return mudadas;
 }
+
+/** Se cada fala trocada de `antes` para `depois` é `igual` à anterior no que importa a quem pergunta (o número de falas também). */
+export function trocasPreservam(antes: Falas, depois: Falas, igual: (anterior: Segmento, atual: Segmento) => boolean): boolean {
+  const mudadas = falasMudadas(antes, depois);
+  return mudadas !== null && mudadas.every((i) => igual(antes[i]!, depois[i]!));
+}
+
+/**
+ * Uma soma de um valor por fala que acompanha as versões da lista: guarda a última, e da seguinte só olha as falas
+ * trocadas. Um `parametro` diferente (o limite de incerteza, por exemplo) soma tudo de novo.
+ */
+export function somaPorFala<P>(valor: (fala: Segmento, parametro: P) => number): (falas: Falas, parametro: P) => number {
+  let ultimaSoma: { falas: Falas; parametro: P; total: number } | null = null;
+  return (falas, parametro) => {
+    const antes = ultimaSoma?.parametro === parametro ? ultimaSoma : null;
+    if (antes?.falas === falas) return antes.total;
+    const trocadas = antes ? falasMudadas(antes.falas, falas) : null;
+    let total = 0;
+    if (antes && trocadas) {
+      total = antes.total;
+      for (const i of trocadas) total += valor(falas[i]!, parametro) - valor(antes.falas[i]!, parametro);
+    } else {
+      for (const fala of falas) total += valor(fala, parametro);
+    }
+    ultimaSoma = { falas, parametro, total };
+    return total;
+  };
+}
