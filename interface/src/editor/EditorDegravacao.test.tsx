@@ -432,6 +432,27 @@ describe('EditorDegravacao: palavras e audição', () => {
     expect(screen.getByText(/1 palavra incerta/)).toBeTruthy();
   });
 
+  it('repetir a fala volta ao começo dela ao passar do fim, e não mexe enquanto outra fala toca', () => {
+    montar(comPalavras);
+    const audio = document.querySelector('audio')!;
+    act(() => caixa(3).focus());
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Repetir a fala' }));
+    act(() => void audio.dispatchEvent(new Event('play')));
+    for (const [posicao, esperada] of [
+      [1, 1],
+      [5.5, 5.5],
+      [6.1, 4],
+    ] as const) {
+      audio.currentTime = posicao;
+      fireEvent.timeUpdate(audio);
+      expect(audio.currentTime, `em ${posicao} s`).toBe(esperada);
+    }
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Repetir a fala' }));
+    audio.currentTime = 6.1;
+    fireEvent.timeUpdate(audio);
+    expect(audio.currentTime).toBe(6.1);
+  });
+
   it('Ctrl+clique numa palavra toca a partir dela; sem Ctrl, só põe o cursor', () => {
     montar(comPalavras);
     const audio = document.querySelector('audio')!;

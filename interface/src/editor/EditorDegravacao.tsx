@@ -202,7 +202,8 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
       }
       const id = repetirRef.current;
       if (id === null) return;
-      const repetida = lista.find((f) => f.id === id);
+      // A fala repetida é quase sempre a que está tocando: só fora dela a lista é percorrida.
+      const repetida = lista[fala]?.id === id ? lista[fala] : lista.find((f) => f.id === id);
       if (repetida && segundos >= repetida.fim) playerRef.current?.irPara(repetida.inicio, true);
     },
     [relogio],
