@@ -161,6 +161,9 @@ describe('EditorDegravacao', () => {
 
     fireEvent.input(campo, { target: { value: 'xyz' } });
     expect(status()).toBe('Nenhuma ocorrência');
+    // As falas que tinham ocorrências perdem o realce; a faixa fica, com o texto sem marcas.
+    expect(document.querySelectorAll('mark')).toHaveLength(0);
+    expect(document.querySelectorAll('.realce-busca').length).toBeGreaterThan(0);
     expect(botao('Ocorrência anterior').disabled).toBe(true);
     teclar(caixa(1), 'f', { ctrlKey: true });
     expect(document.activeElement).toBe(campo);

@@ -278,6 +278,8 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
 
   const mudarBusca = (texto: string) => {
+    // O realce das linhas fora da vista muda depois da pintura: a tecla redesenha só o que se vê.
+    listaRef.current?.soAVistaAntes();
     setBusca(texto);
     setOcorrenciaAtual(0);
     const primeira = buscarOcorrencias(falas, texto, opcoesBusca).ocorrencia(0);
@@ -618,6 +620,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
         acompanhar={acompanhar}
         busca={busca}
         opcoesBusca={opcoesBusca}
+        ocorrencias={ocorrencias}
         sequencia={posicoesSequencia}
         limiarIncerteza={limiar}
         palavraOuvida={palavraOuvida}

@@ -68,13 +68,33 @@ describe('buscarOcorrencias', () => {
     expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
     for (const [i, texto] of edicoes) {
       falas = trocar(falas, i, texto);
-      expect(todas(buscarOcorrencias(falas, busca, opcoes)), `${i}: ${texto}`).toEqual(esperado(falas));
+      const resultado = buscarOcorrencias(falas, busca, opcoes);
+      expect(todas(resultado), `${i}: ${texto}`).toEqual(esperado(falas));
+      // Cada linha sabe se tem ocorrência (o realce só redesenha as que têm).
+      const comOcorrencia = new Set(esperado(falas).map((o) => o.indice));
+      expect(falas.map((_, k) => resultado.temNaFala(k)), `${i}: ${texto}`).toEqual(falas.map((_, k) => comOcorrencia.has(k)));
     }
     // Duas falas trocadas de uma vez (desfazer várias teclas) e uma fala a menos.
     falas = trocar(trocar(falas, 1, 'nada'), 4, 'réu');
     expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
     falas = falas.slice(1);
     expect(todas(buscarOcorrencias(falas, busca, opcoes))).toEqual(esperado(falas));
+  });
+
+  it('num documento grande (contado no texto corrido), digitar, apagar e editar dá o mesmo que contar fala a fala', () => {
+    const esperado = (lista: readonly Segmento[], busca: string) =>
+      lista.flatMap((f, indice) => localizar(f.texto, busca, OPCOES_PADRAO).map((inicio) => ({ indice, inicio, fim: inicio + busca.length })));
+    let falas: readonly Segmento[] = Array.from({ length: 900 }, (_, i) =>
+      fala(`s${i}`, i % 7 === 0 ? '' : `Audiência ${i}: o réu, RÉU${i % 3 === 0 ? 'u' : ''}`),
+    );
+    prepararBusca(falas);
+    for (const busca of ['a', 'au', 'audiência 1', 'audiência 19', 'audiência 1', 'réu', 'réuu', 'u', ': o']) {
+      expect(todas(buscarOcorrencias(falas, busca)), busca).toEqual(esperado(falas, busca));
+    }
+    // Depois de uma edição, uma busca nova conta o texto novo.
+    falas = falas.map((f, k) => (k === 450 ? { ...f, texto: 'audiência 19 e audiência 19' } : f));
+    expect(todas(buscarOcorrencias(falas, 'audiência 1'))).toEqual(esperado(falas, 'audiência 1'));
+    expect(todas(buscarOcorrencias(falas, 'audiência 19'))).toEqual(esperado(falas, 'audiência 19'));
   });
 
   it('um caractere só, contado pela tabela preparada, dá o mesmo que contar pelo texto, também depois de edições', () => {

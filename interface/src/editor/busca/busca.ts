@@ -3,6 +3,7 @@ import type { Segmento } from '../../comum/tipos';
 import { falasMudadas } from '../modelo/falasMudadas';
 import { colunaDe, ContagemCaracteres, TETO } from './contagemCaracteres';
 import { localizar, minusculas, OPCOES_PADRAO, opcoesPadrao, type OpcoesBusca } from './localizar';
+import { TextoCorrido } from './textoCorrido';
 
 export interface Ocorrencia {
   indice: number;
@@ -43,7 +44,14 @@ export function textoMinusculo(fala: Segmento): string {
 // Os textos em caixa-baixa da lista de falas atual, na ordem dela: cada tecla na busca percorre um
 // vetor de textos, sem consultar o mapa fala a fala.
 // A contagem de caracteres acompanha os textos: feita num momento ocioso, atualizada fala a fala depois.
-let textos: { falas: readonly Segmento[]; minusculos: string[]; caracteres: ContagemCaracteres | null } | null = null;
+// O texto corrido é feito quando uma busca nova precisa dele, e refeito só depois de uma mudança.
+interface Textos {
+  falas: readonly Segmento[];
+  minusculos: string[];
+  caracteres: ContagemCaracteres | null;
+  corrido: TextoCorrido | null;
+}
+let textos: Textos | null = null;
 
 function textosMinusculos(falas: readonly Segmento[]): string[] {
   if (textos?.falas === falas) return textos.minusculos;
@@ -63,14 +71,21 @@ function textosMinusculos(falas: readonly Segmento[]): string[] {
     minusculos = falas.map(textoMinusculo);
     if (textos?.caracteres) caracteres = ContagemCaracteres.de(minusculos);
   }
-  textos = { falas, minusculos, caracteres };
+  textos = { falas, minusculos, caracteres, corrido: null };
   return minusculos;
 }
 
-/** Prepara os textos em caixa-baixa de `falas` e a contagem de caracteres antes da primeira tecla na busca. */
+function textoCorrido(falas: readonly Segmento[]): TextoCorrido {
+  const minusculos = textosMinusculos(falas);
+  textos!.corrido ??= TextoCorrido.de(minusculos);
+  return textos!.corrido;
+}
+
+/** Prepara os textos em caixa-baixa de `falas`, a contagem de caracteres e o texto corrido antes da primeira tecla na busca. */
 export function prepararBusca(falas: readonly Segmento[]): void {
   const minusculos = textosMinusculos(falas);
   if (textos && !textos.caracteres) textos.caracteres = ContagemCaracteres.de(minusculos);
+  textoCorrido(falas);
 }
 
 /** As ocorrências de uma busca, em ordem de fala e de posição, sem um objeto por ocorrência. */
@@ -78,9 +93,23 @@ export interface ResultadoBusca {
   readonly total: number;
   /** A k-ésima ocorrência (0 ≤ k < total). */
   ocorrencia(k: number): Ocorrencia | undefined;
+  /** Se a fala nesta posição tem alguma ocorrência. */
+  temNaFala(indice: number): boolean;
 }
 
-const NENHUMA: ResultadoBusca = { total: 0, ocorrencia: () => undefined };
+const NENHUMA: ResultadoBusca = { total: 0, ocorrencia: () => undefined, temNaFala: () => false };
+
+// Posição do primeiro elemento de `ordenados` que não é menor que `valor`.
+function primeiroNaoMenor(ordenados: Int32Array, valor: number): number {
+  let baixo = 0;
+  let alto = ordenados.length;
+  while (baixo < alto) {
+    const meio = (baixo + alto) >> 1;
+    if (ordenados[meio]! < valor) baixo = meio + 1;
+    else alto = meio;
+  }
+  return baixo;
+}
 
 interface Calculo {
   falas: readonly Segmento[];
@@ -125,6 +154,9 @@ function resultadoDe(
       const inicio = iniciosCom(fala, textoMinusculo(fala), busca, agulha, opcoes)[k - antes]!;
       return { indice, inicio, fim: inicio + busca.length };
     },
+    temNaFala(indice) {
+      return comOcorrencia[primeiroNaoMenor(comOcorrencia, indice)] === indice;
+    },
   };
 }
 
@@ -132,6 +164,9 @@ function resultadoDe(
 // última resposta fica guardada. Quem digita estende a busca anterior: só as falas que tinham a
 // busca anterior podem ter a nova.
 let ultimo: Calculo | null = null;
+
+// Abaixo disto, as falas candidatas são contadas uma a uma.
+const POUCAS_CANDIDATAS = 500;
 
 function mesmasOpcoes(a: OpcoesBusca, b: OpcoesBusca): boolean {
   return a.diferenciarMaiusculas === b.diferenciarMaiusculas && a.palavrasInteiras === b.palavrasInteiras;
@@ -213,6 +248,12 @@ export function buscarOcorrencias(falas: readonly Segmento[], busca: string, opc
   const coluna = simples && !candidatas ? colunaDe(agulha) : -1;
   const tabela = coluna >= 0 ? textos?.caracteres : null;
   const quantas = candidatas ? candidatas.length : falas.length;
+  // Muitas falas a ver, sem a tabela: um indexOf só no texto corrido sai mais barato que um por fala.
+  if (simples && !tabela && quantas >= POUCAS_CANDIDATAS && TextoCorrido.aceita(agulha)) {
+    const corrido = textoCorrido(falas);
+    ultimo = montarCalculo(falas, busca, agulha, opcoes, quantas, (anotar) => corrido.contar(agulha, anotar));
+    return ultimo.resultado;
+  }
   ultimo = montarCalculo(falas, busca, agulha, opcoes, quantas, (anotar) => {
     for (let k = 0; k < quantas; k++) {
       const indice = candidatas ? candidatas[k]! : k;

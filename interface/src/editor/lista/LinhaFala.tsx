@@ -23,6 +23,9 @@ export interface PropsLinhaFala {
   total: number;
   ativa: boolean;
   selecionada: boolean;
+  /** Há uma busca ativa: o texto ganha a faixa de realce acima da caixa. */
+  buscando: boolean;
+  /** O que realçar nesta fala: a busca, ou '' quando a fala não tem ocorrência. */
   busca: string;
   opcoesBusca: OpcoesBusca;
   /** A fala está na sequência marcada (Shift+clique, Alt+Shift+↑/↓). */
@@ -42,7 +45,7 @@ export interface PropsLinhaFala {
 }
 
 export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
-  const { fala, falantes, indice, total, ativa, selecionada, busca, opcoesBusca, naSequencia, medir, medidas, irPara } = props;
+  const { fala, falantes, indice, total, ativa, selecionada, buscando, busca, opcoesBusca, naSequencia, medir, medidas, irPara } = props;
   const { despachar, selecionar, tocarEm, estenderAte, limiarIncerteza = -1, palavraOuvida = -1 } = props;
   const fundoRef = useRef<HTMLDivElement>(null);
   const palavras = useMemo(() => palavrasNoTexto(fala), [fala]);
@@ -223,14 +226,14 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
           <span aria-hidden="true">Conferida</span>
         </label>
       </div>
-      {busca !== '' && <RealceBusca texto={fala.texto} busca={busca} opcoes={opcoesBusca} />}
+      {buscando && <RealceBusca texto={fala.texto} busca={busca} opcoes={opcoesBusca} />}
       <div className="linha-texto-caixa">
         {comMarcas && (
           <MarcasPalavras ref={fundoRef} texto={fala.texto} palavras={palavras} limiar={limiarIncerteza} ouvida={palavraOuvida} />
         )}
         <textarea
           ref={caixaRef}
-          className={['linha-texto', busca !== '' && 'linha-texto--busca', comMarcas && 'linha-texto--sobre-marcas'].filter(Boolean).join(' ')}
+          className={['linha-texto', buscando && 'linha-texto--busca', comMarcas && 'linha-texto--sobre-marcas'].filter(Boolean).join(' ')}
           aria-label={`Texto da fala ${numero}`}
           aria-describedby={idDescricao}
           value={fala.texto}

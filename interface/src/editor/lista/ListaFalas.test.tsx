@@ -18,7 +18,7 @@ afterEach(() => {
 const criarFalas = (n: number): Segmento[] =>
   Array.from({ length: n }, (_, i) => fala(`s${i}`, `texto ${i}`, { inicio: i * 2, fim: i * 2 + 2 }));
 
-function montar(falas = criarFalas(100), extra: { indiceAtivo?: number; acompanhar?: boolean } = {}) {
+function montar(falas = criarFalas(100), extra: { indiceAtivo?: number; acompanhar?: boolean; busca?: string } = {}) {
   const alca = createRef<AlcaLista>();
   const props = (f: Segmento[], e: typeof extra) => ({
     falas: f,
@@ -26,7 +26,7 @@ function montar(falas = criarFalas(100), extra: { indiceAtivo?: number; acompanh
     indiceAtivo: e.indiceAtivo ?? -1,
     selecionadaId: '',
     acompanhar: e.acompanhar ?? false,
-    busca: '',
+    busca: e.busca ?? '',
     despachar: vi.fn(),
     selecionar: vi.fn(),
     tocarEm: vi.fn(),
@@ -103,15 +103,38 @@ describe('ListaFalas', () => {
     expect(alturaConteudo()).toBe(`${8000 + 30 + 20 + 10.2}px`);
   });
 
-  it('abre e salta desenhando só a vista; a sobra vem depois da pintura', async () => {
+  it('abre e salta desenhando só a vista; as linhas de antes saem e a sobra vem depois da pintura', async () => {
     const { alca } = montar();
     expect(desenhadas()).toEqual(intervalo(0, 7));
     await esperarSobra();
     expect(desenhadas()).toEqual(intervalo(0, 15));
     act(() => alca().irPara(70));
-    expect(desenhadas()).toEqual(intervalo(66, 74));
+    expect(desenhadas()).toEqual([...intervalo(0, 15), ...intervalo(66, 74)]);
     await esperarSobra();
     expect(desenhadas()).toEqual(intervalo(59, 81));
+
+    // Um salto para dentro da sobra não monta nem desmonta linha alguma antes da pintura.
+    const linha = (i: number) => document.querySelector(`[data-indice="${i}"]`);
+    const antes = intervalo(59, 81).map(linha);
+    act(() => alca().irPara(79));
+    expect(intervalo(59, 81).map(linha)).toEqual(antes);
+    expect(desenhadas()).toEqual(intervalo(59, 83));
+  });
+
+  it('numa tecla da busca redesenha só a vista antes da pintura; as outras linhas desenhadas, logo depois', async () => {
+    const falas = criarFalas(100);
+    const { alca, refazer } = montar(falas);
+    await esperarSobra();
+    const comRealce = () =>
+      [...document.querySelectorAll('[data-indice]')].filter((e) => e.querySelector('mark')).map((e) => Number(e.getAttribute('data-indice')));
+    act(() => {
+      alca().soAVistaAntes();
+      refazer(falas, { busca: 'texto' });
+    });
+    expect(desenhadas()).toEqual(intervalo(0, 15));
+    expect(comRealce()).toEqual(intervalo(0, 7));
+    await esperarSobra();
+    expect(comRealce()).toEqual(intervalo(0, 15));
   });
 
   it('leva a vista e o foco a uma linha distante e a mantém desenhada enquanto tem o foco', async () => {

@@ -8,10 +8,12 @@ import {
   useRef,
   useState,
   type FocusEvent,
+  type ReactElement,
   type Ref,
 } from 'react';
 import type { Falante, Segmento } from '../../comum/tipos';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
+import type { ResultadoBusca } from '../busca/busca';
 import { OPCOES_PADRAO, type OpcoesBusca } from '../busca/localizar';
 import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './focaveis';
 import { IndiceAlturas } from './indiceAlturas';
@@ -29,6 +31,8 @@ const ALTURA_VISTA_PADRAO = 600;
 
 export interface AlcaLista {
   irPara: IrParaLinha;
+  /** O próximo desenho atualiza só a vista; as outras linhas desenhadas, depois da pintura (uma tecla na busca). */
+  soAVistaAntes: () => void;
 }
 
 interface PedidoFoco {
@@ -45,6 +49,8 @@ interface Props {
   acompanhar: boolean;
   busca: string;
   opcoesBusca?: OpcoesBusca;
+  /** As ocorrências de `busca`: só as linhas que as têm (ou tinham) precisam ser redesenhadas a cada tecla. */
+  ocorrencias?: ResultadoBusca;
   /** Primeira e última posição da sequência marcada, inclusive. */
   sequencia?: readonly [number, number] | null;
   limiarIncerteza?: number;
@@ -97,7 +103,7 @@ function posicaoDaFala(falas: readonly Segmento[], id: string | null, palpite: n
 
 export const ListaFalas = memo(function ListaFalas(props: Props) {
   const { falas, falantes, indiceAtivo, selecionadaId, acompanhar, busca, somenteLeitura = false } = props;
-  const { opcoesBusca = OPCOES_PADRAO, sequencia = null, estenderAte = semSequencia, limparSequencia } = props;
+  const { opcoesBusca = OPCOES_PADRAO, ocorrencias, sequencia = null, estenderAte = semSequencia, limparSequencia } = props;
   const { limiarIncerteza = -1, palavraOuvida = -1 } = props;
   const { despachar, selecionar, tocarEm, ref } = props;
   const n = falas.length;
@@ -136,6 +142,9 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const atual = useRef({ n, rolagem, alturaVista });
   atual.current = { n, rolagem, alturaVista };
   const palpiteFoco = useRef(-1);
+  const desenhadas = useRef<{ falas: readonly Segmento[]; linhas: readonly number[] } | null>(null);
+  // O elemento de cada linha desenhada: reaproveitado tal qual, a linha mantida fora da vista não é comparada de novo.
+  const elementos = useRef(new Map<string, ReactElement>());
 
   const definirElemento = useCallback((el: HTMLDivElement | null) => {
     elementoRef.current = el;
@@ -196,7 +205,8 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
     },
     [trazerParaVista],
   );
-  useImperativeHandle(ref, () => ({ irPara }), [irPara]);
+  const soAVistaAntes = useCallback(() => setComSobra(false), []);
+  useImperativeHandle(ref, () => ({ irPara, soAVistaAntes }), [irPara, soAVistaAntes]);
 
   // O pedido de foco é atendido depois do desenho que passou a incluir a linha pedida.
   useLayoutEffect(() => {
@@ -227,7 +237,16 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
 
   const focada = posicaoDaFala(falas, focadaId, palpiteFoco.current);
   palpiteFoco.current = focada;
-  const linhas = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1], sentido.current, comSobra);
+  const vista = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1], sentido.current, comSobra);
+  // Num salto ou numa tecla da busca, as linhas já desenhadas fora da vista ficam como estavam até a sobra chegar,
+  // depois da pintura: desmontá-las ou redesenhá-las na tecla atrasaria a pintura, e a vista nova muitas vezes já
+  // estava na sobra. Só valem para a mesma lista de falas.
+  const mantidas = !comSobra && desenhadas.current?.falas === falas ? desenhadas.current.linhas : [];
+  const linhas = mantidas.length === 0 ? vista : [...new Set([...vista, ...mantidas])].sort((a, b) => a - b);
+  const naVista = mantidas.length === 0 ? null : new Set(vista);
+  desenhadas.current = { falas, linhas };
+  const elementosAntes = elementos.current;
+  elementos.current = new Map();
   return (
     <div
       ref={definirElemento}
@@ -245,29 +264,35 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
       <div className="lista-conteudo" role="none" style={{ height: indice.alturaTotal() }}>
         {linhas.map((i) => {
           const fala = falas[i] as Segmento;
+          const mantida = naVista !== null && !naVista.has(i) ? elementosAntes.get(fala.id) : undefined;
+          const linha = mantida ?? (
+            <LinhaFala
+              fala={fala}
+              falantes={falantes}
+              indice={i}
+              total={somenteLeitura ? -1 : n}
+              ativa={i === indiceAtivo}
+              selecionada={fala.id === selecionadaId}
+              buscando={busca !== ''}
+              busca={busca !== '' && (ocorrencias?.temNaFala(i) ?? true) ? busca : ''}
+              opcoesBusca={opcoesBusca}
+              naSequencia={sequencia !== null && i >= sequencia[0] && i <= sequencia[1]}
+              limiarIncerteza={limiarIncerteza}
+              palavraOuvida={i === indiceAtivo ? palavraOuvida : -1}
+              medir={medir}
+              medidas={medidas}
+              irPara={irPara}
+              despachar={despachar}
+              selecionar={selecionar}
+              tocarEm={tocarEm}
+              estenderAte={estenderAte}
+            />
+          );
+          elementos.current.set(fala.id, linha);
           return (
             // O posicionamento fica fora da linha para que mudar o topo não a redesenhe.
             <div key={fala.id} role="none" className="lista-posicao" style={{ top: indice.topo(i) }}>
-              <LinhaFala
-                fala={fala}
-                falantes={falantes}
-                indice={i}
-                total={somenteLeitura ? -1 : n}
-                ativa={i === indiceAtivo}
-                selecionada={fala.id === selecionadaId}
-                busca={busca}
-                opcoesBusca={opcoesBusca}
-                naSequencia={sequencia !== null && i >= sequencia[0] && i <= sequencia[1]}
-                limiarIncerteza={limiarIncerteza}
-                palavraOuvida={i === indiceAtivo ? palavraOuvida : -1}
-                medir={medir}
-                medidas={medidas}
-                irPara={irPara}
-                despachar={despachar}
-                selecionar={selecionar}
-                tocarEm={tocarEm}
-                estenderAte={estenderAte}
-              />
+              {linha}
             </div>
           );
         })}
