@@ -406,6 +406,8 @@ async function medir(build: string): Promise<Resultado> {
     }
     r.teclasComBusca = await teclasMedidas(pagina, desde);
     await busca.fill('');
+    // As linhas fora da vista perdem o realce depois da pintura: o quadro parado não mede a busca apagada.
+    await pagina.waitForTimeout(1000);
 
     r.parado = await acompanharPalavra(pagina, false);
     r.tocando = await acompanharPalavra(pagina, true);

@@ -137,6 +137,21 @@ describe('ListaFalas', () => {
     expect(comRealce()).toEqual(intervalo(0, 15));
   });
 
+  it('linhas que encolhem completam só a vista até a pintura; a sobra que faltou vem de uma vez depois', async () => {
+    montar();
+    await esperarSobra();
+    expect(desenhadas()).toEqual(intervalo(0, 15));
+    // A busca apagada: todas as linhas perdem a faixa de realce.
+    for (let i = 0; i < 100; i++) alturasFalsas.set(`s${i}`, 40);
+    act(() => notificarRedimensionamento());
+    expect(desenhadas()).toEqual(intervalo(0, 15));
+    // Depois de cada pintura, uma leva: as linhas ainda não medidas contam 80 px, e cada leva medida pede a seguinte.
+    await esperarSobra();
+    expect(desenhadas()).toEqual(intervalo(0, 23));
+    for (let i = 0; i < 5; i++) await esperarSobra();
+    expect(desenhadas()).toEqual(intervalo(0, 30));
+  });
+
   it('leva a vista e o foco a uma linha distante e a mantém desenhada enquanto tem o foco', async () => {
     const { alca } = montar();
     act(() => alca().irPara(70, 'texto', [2, 5]));

@@ -171,6 +171,10 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
         el.scrollTop += delta;
         setRolagem(el.scrollTop);
       }
+      // Linhas que encolhem (a busca apagada tira a faixa de realce de todas) pedem mais linhas na sobra: montadas
+      // dentro da mesma observação de tamanho, cada leva mediria e encolheria e pediria outra, tudo num quadro só.
+      // Até a pintura, só a vista é completada; a sobra, de uma vez, depois.
+      if (delta < 0) setComSobra(false);
       setRedesenho((c) => c + 1);
     },
     [indice],
