@@ -199,6 +199,15 @@ describe('ListaFalas', () => {
     expect(lista().scrollTop).toBe(4000 - 260);
   });
 
+  it('a vista que muda de altura não volta à fala ativa depois de a pessoa ir para outro lugar', () => {
+    montar(criarFalas(100), { indiceAtivo: 50, acompanhar: true });
+    expect(lista().scrollTop).toBe(4000 - 260);
+    act(() => rolar(0));
+    Object.defineProperty(lista(), 'clientHeight', { configurable: true, value: 500 });
+    act(() => notificarRedimensionamento());
+    expect(lista().scrollTop).toBe(0);
+  });
+
   it('refaz as alturas quando o número de falas muda e remede as linhas desenhadas', () => {
     const falas = criarFalas(100);
     const { refazer } = montar(falas);

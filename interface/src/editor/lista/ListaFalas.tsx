@@ -224,9 +224,11 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
     setPedido(null);
   }, [pedido, elemento]);
 
+  // Segue a fala ativa quando ela muda ou o acompanhamento é ligado; não quando a vista muda de altura (a faixa da
+  // busca aparecendo, a janela redimensionada): isso devolveria a vista à fala ativa logo depois de um salto.
   useLayoutEffect(() => {
     if (acompanhar && indiceAtivo >= 0) trazerParaVista(indiceAtivo);
-  }, [indiceAtivo, acompanhar, alturaVista, indice, trazerParaVista]);
+  }, [indiceAtivo, acompanhar, trazerParaVista]);
 
   const aoFocar = (e: FocusEvent<HTMLDivElement>) => {
     const linha = (e.target as Element).closest('[data-fala-id]');

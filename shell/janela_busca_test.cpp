@@ -1,0 +1,106 @@
+// A busca na janela de verdade (WebKitGTK sob Xvfb): a tecla leva a vista à primeira ocorrência; as linhas fora da
+// vista, deixadas como estavam até a pintura, ganham e perdem o realce logo depois, e a lista continua coberta.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nucleo/documento/repositorio.h"
+#include "shell/processo_teste.h"
+#include "shell/sonda_teste.h"
+#include "testes/suporte/documentos.h"
+#include "testes/suporte/pasta_temporaria.h"
+
+namespace verbeta {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Digita `busca` no campo (como o navegador entrega uma tecla: o valor e um "input") e espera duas pinturas e as
+// tarefas seguintes. Devolve, das linhas desenhadas, as que deviam ter realce e não têm (e vice-versa), se a vista
+// está coberta de linhas e se a fala `alvo` (ou -1) está à vista.
+std::string Buscar(const std::string& busca, int alvo) {
+  return R"(const campo = document.querySelector('input[aria-label="Buscar no texto"]');
+    const lista = document.querySelector('.lista-falas');
+    if (!campo || !lista || !lista.querySelector('textarea:not([readonly])')) return null;
+    const busca = )" +
+         std::string("'") + busca + "'" + R"(;
+    campo.focus();
+    campo.value = busca;
+    campo.dispatchEvent(new Event('input', { bubbles: true }));
+    const pintura = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 30)));
+    for (let i = 0; i < 6; i++) await pintura();
+    const caixa = lista.getBoundingClientRect();
+    const linhas = [...lista.querySelectorAll('[data-indice]')];
+    const erradas = linhas.filter((l) => {
+      const texto = l.querySelector('textarea').value.toLowerCase();
+      const temMarca = l.querySelector('mark') !== null;
+      const temFaixa = l.querySelector('.realce-busca') !== null;
+      return busca === '' ? temMarca || temFaixa : !temFaixa || temMarca !== texto.includes(busca);
+    }).map((l) => Number(l.getAttribute('data-indice')));
+    const faixas = linhas.map((l) => l.getBoundingClientRect()).sort((a, b) => a.top - b.top);
+    let coberto = caixa.top;
+    for (const f of faixas) {
+      if (f.top > coberto + 1) break;
+      coberto = Math.max(coberto, f.bottom);
+    }
+    const alvo = )" +
+         std::to_string(alvo) + R"(;
+    const linhaAlvo = lista.querySelector(`[data-indice="${alvo}"]`)?.getBoundingClientRect();
+    return {
+      desenhadas: linhas.length,
+      erradas,
+      coberta: coberto >= Math.min(caixa.bottom, innerHeight) - 1,
+      onde: JSON.stringify({ alvo: linhaAlvo ? [linhaAlvo.top, linhaAlvo.bottom] : null, lista: [caixa.top, caixa.bottom, innerHeight], rolagem: lista.scrollTop }),
+      alvoAVista: alvo < 0 || (!!linhaAlvo && linhaAlvo.top >= caixa.top - 1 && linhaAlvo.bottom <= caixa.bottom + 1),
+    };)";
+}
+
+TEST(JanelaBusca, ATeclaLevaAPrimeiraOcorrenciaEORealceChegaATodasAsLinhasDesenhadas) {
+  if (!VERBETA_JANELA) GTEST_SKIP() << "Construído sem WebKitGTK: a janela não existe nesta versão.";
+  std::string tela;
+  auto xvfb = teste::IniciarXvfb(tela);
+  if (!xvfb) GTEST_SKIP() << "Não foi possível iniciar um servidor de tela (Xvfb).";
+
+  teste::PastaTemporaria pasta;
+  Documento d = teste::DocumentoGrande(300);
+  d.ID = "busca_na_janela";
+  (*d.Segmentos)[240].Texto = "depoimento singular da testemunha";
+  (*d.Segmentos)[240].Palavras.clear();
+  ASSERT_TRUE(Repositorio(pasta / "abertos").Salvar((pasta / "gravacao.mp3").string(), d));
+  const std::string vbt = (pasta / "abertos" / (d.ID + ".vbt")).string();
+  teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {vbt}, teste::AmbienteDaJanela(pasta.caminho(), tela, {"VBT_SONDA=1"}));
+  teste::Sonda sonda(janela);
+
+  auto buscar = [&](const std::string& busca, int alvo) {
+    rapidjson::Document v;
+    const auto fim = std::chrono::steady_clock::now() + 90s;
+    while (std::chrono::steady_clock::now() < fim) {
+      v = sonda.Rodar(Buscar(busca, alvo), 30s);
+      if (v.IsObject()) break;
+      std::this_thread::sleep_for(300ms);
+    }
+    return v;
+  };
+
+  struct Caso {
+    std::string busca;
+    int alvo;
+  };
+  // Uma palavra de uma fala só, longe do começo; uma que quase toda fala tem (a vista volta ao começo); apagar.
+  for (const Caso& caso : std::vector<Caso>{{"singular", 240}, {"senhor", 0}, {"", -1}}) {
+    SCOPED_TRACE("busca \"" + caso.busca + "\"");
+    const rapidjson::Document v = buscar(caso.busca, caso.alvo);
+    ASSERT_TRUE(v.IsObject()) << "o editor não abriu";
+    EXPECT_GT(v["desenhadas"].GetInt(), 0);
+    EXPECT_EQ(v["erradas"].Size(), 0u) << "linhas com o realce errado depois da pintura (a primeira: "
+                                        << (v["erradas"].Empty() ? -1 : v["erradas"][0].GetInt()) << ")";
+    EXPECT_TRUE(v["coberta"].GetBool()) << "parte da lista ficou sem linhas";
+    EXPECT_TRUE(v["alvoAVista"].GetBool()) << "a primeira ocorrência não está à vista: " << v["onde"].GetString();
+  }
+}
+
+}  // namespace
+}  // namespace verbeta
