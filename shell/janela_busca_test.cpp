@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "nucleo/documento/repositorio.h"
@@ -74,17 +73,6 @@ TEST(JanelaBusca, ATeclaLevaAPrimeiraOcorrenciaEORealceChegaATodasAsLinhasDesenh
   teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {vbt}, teste::AmbienteDaJanela(pasta.caminho(), tela, {"VBT_SONDA=1"}));
   teste::Sonda sonda(janela);
 
-  auto buscar = [&](const std::string& busca, int alvo) {
-    rapidjson::Document v;
-    const auto fim = std::chrono::steady_clock::now() + 90s;
-    while (std::chrono::steady_clock::now() < fim) {
-      v = sonda.Rodar(Buscar(busca, alvo), 30s);
-      if (v.IsObject()) break;
-      std::this_thread::sleep_for(300ms);
-    }
-    return v;
-  };
-
   struct Caso {
     std::string busca;
     int alvo;
@@ -92,7 +80,7 @@ TEST(JanelaBusca, ATeclaLevaAPrimeiraOcorrenciaEORealceChegaATodasAsLinhasDesenh
   // Uma palavra de uma fala só, longe do começo; uma que quase toda fala tem (a vista volta ao começo); apagar.
   for (const Caso& caso : std::vector<Caso>{{"singular", 240}, {"senhor", 0}, {"", -1}}) {
     SCOPED_TRACE("busca \"" + caso.busca + "\"");
-    const rapidjson::Document v = buscar(caso.busca, caso.alvo);
+    const rapidjson::Document v = sonda.EsperarObjeto(Buscar(caso.busca, caso.alvo), 90s, 30s);
     ASSERT_TRUE(v.IsObject()) << "o editor não abriu";
     EXPECT_GT(v["desenhadas"].GetInt(), 0);
     EXPECT_EQ(v["erradas"].Size(), 0u) << "linhas com o realce errado depois da pintura (a primeira: "

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "nucleo/documento/repositorio.h"
@@ -85,13 +84,7 @@ TEST(JanelaFalantes, QuatroFalasAVistaComQuatroEComOitoFalantesEmMilDuzentosPorO
 
   auto medir = [&](std::size_t falantes) {
     Medidas m;
-    rapidjson::Document v;
-    const auto fim = std::chrono::steady_clock::now() + 90s;
-    while (std::chrono::steady_clock::now() < fim && !::testing::Test::HasFailure()) {
-      v = sonda.Rodar(Medir(falantes), 30s);
-      if (v.IsObject()) break;
-      std::this_thread::sleep_for(300ms);
-    }
+    const rapidjson::Document v = sonda.EsperarObjeto(Medir(falantes), 90s, 30s);
     if (!v.IsObject()) {
       ADD_FAILURE() << "o editor não abriu com " << falantes << " falantes (ou as medidas não pararam de mudar)";
       return m;

@@ -45,6 +45,18 @@ class Sonda {
     return false;
   }
 
+  // Repete `js` até ele devolver um objeto (a página pode ainda não estar pronta: o js devolve null) e devolve esse
+  // objeto; com o prazo vencido ou uma falha, o último valor.
+  rapidjson::Document EsperarObjeto(const std::string& js, std::chrono::milliseconds prazo,
+                                    std::chrono::milliseconds prazoPorChamada = std::chrono::seconds(10)) {
+    const auto fim = std::chrono::steady_clock::now() + prazo;
+    for (;;) {
+      auto v = Rodar(js, prazoPorChamada);
+      if (v.IsObject() || ::testing::Test::HasFailure() || std::chrono::steady_clock::now() >= fim) return v;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+
   // Estado de um elemento de áudio da página, para as mensagens de falha.
   std::string Tocador(const std::string& elemento = "window.tocador") {
     auto v = Rodar("const a = " + elemento + R"(;

@@ -141,13 +141,7 @@ function resultadoDe(
     ocorrencia(k) {
       if (!(k >= 0 && k < total)) return undefined;
       // A primeira fala cujo acumulado passa de k.
-      let baixo = 0;
-      let alto = acumulado.length - 1;
-      while (baixo < alto) {
-        const meio = (baixo + alto) >> 1;
-        if (acumulado[meio]! > k) alto = meio;
-        else baixo = meio + 1;
-      }
+      const baixo = primeiroNaoMenor(acumulado, k + 1);
       const indice = comOcorrencia[baixo]!;
       const antes = baixo === 0 ? 0 : acumulado[baixo - 1]!;
       const fala = falas[indice]!;

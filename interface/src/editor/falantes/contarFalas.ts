@@ -8,7 +8,6 @@ export function contarFalas(falas: readonly Segmento[]): Map<string, number> {
   return contagem;
 }
 
-
 /**
  * Contagem que devolve a anterior quando nenhuma fala mudou de falante: uma tecla olha só a fala trocada,
  * sem refazer o mapa nem redesenhar o painel de falantes.
