@@ -234,7 +234,11 @@ export function Aplicativo({ estadoInicial = null }: { estadoInicial?: EstadoApp
   // Com o editor na tela, a página não rola: a lista de falas fica com a altura que sobra da janela.
   const editorNaTela = estado !== null && tela === 'documento' && (aberto !== null || previa !== null);
 
-  const PainelDocumento = editorCarregado?.PainelDocumento ?? PainelSobDemanda;
+  // O painel de um documento aberto mantém o mesmo tipo até outro documento abrir: trocar o sob-demanda pelo já
+  // carregado no meio da revisão (na primeira edição, que redesenha o aplicativo) desmontaria o editor, e com ele o
+  // histórico de desfazer e a edição que acabou de ser feita.
+  const idAberto = aberto?.documento.id;
+  const PainelDocumento = useMemo(() => editorCarregado?.PainelDocumento ?? PainelSobDemanda, [idAberto]);
   const PreviaDocumento = editorCarregado?.PreviaDocumento ?? PreviaSobDemanda;
 
   function conteudo() {
