@@ -130,6 +130,10 @@ TEST_F(JanelaTeclas, AtalhosChegamDaCaixaDeTextoEAudicaoVoltaAoReabrir) {
   const std::string f8_4 = "ativa === caixa(4) && escolhida === '" + palavra4 + "' && !audio.paused && audio.currentTime > " +
                            std::to_string(incerta4 - 1.3);
   const std::string focar1 = Focar(1);
+  const char* focarSeletor5 =
+      "const s = document.querySelector('[aria-label=\"Falante da fala 5\"]'); s.focus(); return document.activeElement === s;";
+  const std::string semLista = "!document.querySelector('.seletor-falante-lista')";
+  const std::string perito5 = "falante(5) === 'Perito' && " + semLista;
   const Passo passos[] = {
       {"alt+shift+Down alt+shift+Down", focar1.c_str(), "sequencia() === '3 falas selecionadas'"},
       {"alt+3", "", "[1, 2, 3].every((n) => falante(n) === 'Perito') && falante(4) === 'Juíza'"},
@@ -137,6 +141,8 @@ TEST_F(JanelaTeclas, AtalhosChegamDaCaixaDeTextoEAudicaoVoltaAoReabrir) {
       {"ctrl+z", "", "falante(1) === 'Testemunha' && falante(2) === 'Juíza' && falante(3) === 'Testemunha'"},
       {"ctrl+y", "", "[1, 2, 3].every((n) => falante(n) === 'Perito')"},
       {"alt+2", focar1.c_str(), "falante(1) === 'Testemunha' && falante(2) === 'Perito'"},
+      {"End Return", focarSeletor5, perito5.c_str()},
+      {"Down Home Escape", "", perito5.c_str()},
       {"ctrl+shift+i", focar1.c_str(), "caixa(1).value.startsWith('[inaudível]')"},
       {"ctrl+h", focar1.c_str(), "!!document.querySelector('.editor-substituir')"},
       {"ctrl+period", focar1.c_str(), "audio.playbackRate === 1.25"},
@@ -172,9 +178,15 @@ TEST_F(JanelaTeclas, AtalhosChegamDaCaixaDeTextoEAudicaoVoltaAoReabrir) {
     auto r = sonda.Rodar("const e = " + seletor + "; e.scrollIntoView({block: 'center'}); await new Promise(requestAnimationFrame);"
                          "const q = e.getBoundingClientRect(); return [Math.round(q.left + 3), Math.round(q.top + q.height / 2)];");
     ASSERT_TRUE(r.IsArray());
+    const std::string com = *tecla ? std::string(" keydown ") + tecla : "", sem = *tecla ? std::string(" keyup ") + tecla : "";
     Xdotool("mousemove --window " + janelaX_ + " " + std::to_string(r[0].GetInt()) + " " + std::to_string(r[1].GetInt()) +
-            " keydown " + tecla + " click 1 keyup " + tecla);
+            com + " click 1" + sem);
   };
+  // O falante escolhido com o ponteiro: o seletor abre a lista e a opção clicada vale.
+  clicar("document.querySelector('[aria-label=\"Falante da fala 6\"]')", "");
+  ASSERT_TRUE(sonda.Esperar("return !!document.querySelector('.seletor-falante-lista');", 15s)) << "a lista de falantes não abriu";
+  clicar("[...document.querySelectorAll('.seletor-falante-lista [role=option]')].find((o) => o.textContent === 'Perito')", "");
+  EXPECT_TRUE(sonda.Esperar(std::string(kAjudantes) + "return falante(6) === 'Perito' && " + semLista + ";", 15s));
   ASSERT_TRUE(sonda.Rodar(focar1).IsBool());
   clicar("document.querySelector('[role=listitem][aria-posinset=\"3\"] .linha-ordem')", "shift");
   EXPECT_TRUE(sonda.Esperar(std::string(kAjudantes) + "return sequencia() === '3 falas selecionadas';", 15s));

@@ -91,12 +91,20 @@ describe('revisão em lote e acessibilidade', () => {
     expect(amb.errosPagina).toEqual([]);
   });
 
-  it('o editor, com a sequência, o substituir e o menu de um falante abertos, não tem achados sérios do axe', async () => {
+  it('o editor, com a sequência, o substituir, o menu de um falante e a lista de falantes de uma fala abertos, não tem achados sérios do axe', async () => {
     await documento.textoDaFala(1).focus();
     await documento.marcarSequenciaAte(2);
     const [nome] = await nomesNoDisco();
     await documento.abrirFalante(nome!);
     const achados = await auditarTemas(amb.pagina, 'Documento');
     expect(achados).toEqual([]);
+
+    // A lista de falantes de uma fala, aberta pelo teclado.
+    const seletor = amb.pagina.getByRole('combobox', { name: 'Falante da fala 3' });
+    await seletor.focus();
+    await seletor.press('ArrowDown');
+    await amb.pagina.getByRole('listbox', { name: 'Falante da fala 3' }).waitFor();
+    expect(await auditarTemas(amb.pagina, 'Documento, falantes de uma fala')).toEqual([]);
+    await seletor.press('Escape');
   });
 });

@@ -66,15 +66,27 @@ describe('EditorDegravacao', () => {
     expect(screen.getByRole('region', { name: 'Editor de degravação' })).toBeTruthy();
     expect(screen.getByRole('listitem', { name: 'Fala 1, Juíza, [00:00:00]' })).toBeTruthy();
     const linha3 = screen.getByRole('listitem', { name: 'Fala 3, Falante não identificado, [00:00:08]' });
-    const seletor = within(linha3).getByRole('combobox', { name: 'Falante da fala 3' }) as HTMLSelectElement;
-    expect([seletor.value, seletor.options[0]!.text]).toEqual(['fx', 'Falante não identificado']);
+    const seletor = within(linha3).getByRole('combobox', { name: 'Falante da fala 3' });
+    expect(seletor.textContent).toBe('Falante não identificado');
     expect(within(linha3).getByRole('button', { name: 'Juntar próxima à fala 3' })).toHaveProperty('disabled', true);
     expect(caixa(3).getAttribute('spellcheck')).toBe('true');
     expect(caixa(3).lang).toBe('pt-BR');
 
-    fireEvent.change(seletor, { target: { value: 'f1' } });
+    fireEvent.click(seletor);
+    const nomes = () => within(screen.getByRole('listbox', { name: 'Falante da fala 3' })).getAllByRole('option').map((o) => [o.textContent, o.getAttribute('aria-selected')]);
+    expect(nomes()).toEqual([
+      ['Falante não identificado', 'true'],
+      ['Juíza', 'false'],
+      ['Testemunha', 'false'],
+    ]);
+    fireEvent.click(screen.getByRole('option', { name: 'Juíza' }));
+    expect(screen.queryByRole('listbox')).toBeNull();
     expect(screen.getByRole('listitem', { name: 'Fala 3, Juíza, [00:00:08]' })).toBeTruthy();
-    expect([...seletor.options].map((o) => o.text)).toEqual(['Juíza', 'Testemunha']);
+    fireEvent.click(within(screen.getByRole('listitem', { name: /^Fala 3,/ })).getByRole('combobox', { name: 'Falante da fala 3' }));
+    expect(nomes()).toEqual([
+      ['Juíza', 'true'],
+      ['Testemunha', 'false'],
+    ]);
   });
 
   it('cada mudança do texto é um passo carimbado; Ctrl+Z desfaz e Ctrl+Shift+Z e Ctrl+Y refazem', () => {

@@ -1,6 +1,6 @@
 // Tabelas de atalhos: regras do editor em ordem, modificadores ignorados e regras das linhas.
 import { describe, expect, it } from 'vitest';
-import { comandoDaLinha, comandoDoEditor, type PosicaoFoco, type Tecla } from './teclas';
+import { comandoDaLinha, comandoDoEditor, comandoDoSeletor, type PosicaoFoco, type Tecla } from './teclas';
 
 function tecla(key: string, mods: string = '', code = ''): Tecla {
   return { key, code, ctrlKey: mods.includes('c'), shiftKey: mods.includes('s'), altKey: mods.includes('a') };
@@ -63,5 +63,30 @@ describe('comandoDaLinha', () => {
     ['Ctrl+Tab não', tecla('Tab', 'c'), { focoNoUltimoControle: true }, null],
   ])('%s', (_nome, t, posicao, esperado) => {
     expect(comandoDaLinha(t, { ...meio, ...posicao })).toBe(esperado);
+  });
+});
+
+describe('comandoDoSeletor', () => {
+  it.each<[string, Tecla, boolean, ReturnType<typeof comandoDoSeletor>]>([
+    ['↓ abre na escolha atual', tecla('ArrowDown'), false, { tipo: 'abrir', onde: 'atual' }],
+    ['Enter abre', tecla('Enter'), false, { tipo: 'abrir', onde: 'atual' }],
+    ['Espaço abre', tecla(' '), false, { tipo: 'abrir', onde: 'atual' }],
+    ['Home abre na primeira', tecla('Home'), false, { tipo: 'abrir', onde: 'primeira' }],
+    ['End abre na última', tecla('End'), false, { tipo: 'abrir', onde: 'ultima' }],
+    ['Esc fechado segue para o editor (desfaz a sequência)', tecla('Escape'), false, null],
+    ['Tab fechado segue', tecla('Tab'), false, null],
+    ['↓ aberto desce', tecla('ArrowDown'), true, { tipo: 'passo', passo: 1 }],
+    ['↑ aberto sobe', tecla('ArrowUp'), true, { tipo: 'passo', passo: -1 }],
+    ['PageDown vai à última', tecla('PageDown'), true, { tipo: 'ultima' }],
+    ['Enter escolhe', tecla('Enter'), true, { tipo: 'escolher' }],
+    ['Espaço escolhe', tecla(' '), true, { tipo: 'escolher' }],
+    ['Tab escolhe e sai', tecla('Tab'), true, { tipo: 'escolherESair' }],
+    ['Esc fecha', tecla('Escape'), true, { tipo: 'fechar' }],
+    ['uma letra procura pelo nome', tecla('T', 's'), false, { tipo: 'letra', letra: 't' }],
+    ['Alt+↓ é do editor', tecla('ArrowDown', 'a'), true, null],
+    ['Alt+2 é do editor', tecla('2', 'a', 'Digit2'), false, null],
+    ['Ctrl+Z é do editor', tecla('z', 'c'), true, null],
+  ])('%s', (_nome, t, aberto, esperado) => {
+    expect(comandoDoSeletor(t, aberto)).toEqual(esperado);
   });
 });

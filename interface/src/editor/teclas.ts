@@ -69,3 +69,48 @@ export function comandoDaLinha(t: Tecla, p: PosicaoFoco): ComandoLinha | null {
   if (t.shiftKey && p.focoNoPrimeiroControle && !p.primeiraLinha) return 'linhaAnterior';
   return null;
 }
+
+export type ComandoSeletor =
+  | { tipo: 'abrir'; onde: 'atual' | 'primeira' | 'ultima' }
+  | { tipo: 'passo'; passo: 1 | -1 }
+  | { tipo: 'primeira' }
+  | { tipo: 'ultima' }
+  | { tipo: 'letra'; letra: string }
+  | { tipo: 'escolher' }
+  | { tipo: 'escolherESair' }
+  | { tipo: 'fechar' };
+
+// O seletor de falante de uma linha, fechado ou com a lista aberta. Com Ctrl ou Alt a tecla segue para o editor
+// (Alt+↑/↓ movem a seleção, Alt+1…9 dão a fala a um falante); Tab escolhe e deixa o foco seguir.
+export function comandoDoSeletor(t: Tecla, aberto: boolean): ComandoSeletor | null {
+  if (t.ctrlKey || t.altKey) return null;
+  const letra = t.key.length === 1 && t.key !== ' ' ? t.key.toLowerCase() : null;
+  if (letra !== null) return { tipo: 'letra', letra };
+  if (!aberto) {
+    if (t.key === 'ArrowDown' || t.key === 'ArrowUp' || t.key === 'Enter' || t.key === ' ') return { tipo: 'abrir', onde: 'atual' };
+    if (t.key === 'Home') return { tipo: 'abrir', onde: 'primeira' };
+    if (t.key === 'End') return { tipo: 'abrir', onde: 'ultima' };
+    return null;
+  }
+  switch (t.key) {
+    case 'ArrowDown':
+      return { tipo: 'passo', passo: 1 };
+    case 'ArrowUp':
+      return { tipo: 'passo', passo: -1 };
+    case 'Home':
+    case 'PageUp':
+      return { tipo: 'primeira' };
+    case 'End':
+    case 'PageDown':
+      return { tipo: 'ultima' };
+    case 'Enter':
+    case ' ':
+      return { tipo: 'escolher' };
+    case 'Tab':
+      return { tipo: 'escolherESair' };
+    case 'Escape':
+      return { tipo: 'fechar' };
+    default:
+      return null;
+  }
+}

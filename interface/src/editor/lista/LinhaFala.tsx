@@ -6,6 +6,7 @@ import { corFalante } from '../falantes/cores';
 import { controlesFocaveis, type IrParaLinha } from './focaveis';
 import type { MedidasEmLote } from './medidasEmLote';
 import { RealceBusca } from '../busca/RealceBusca';
+import { SeletorFalante } from './SeletorFalante';
 import type { OpcoesBusca } from '../busca/localizar';
 import { inserirMarcador } from './marcador';
 import { MarcasPalavras } from '../audio/MarcasPalavras';
@@ -190,20 +191,15 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
           {tempo}
         </button>
         <span className="linha-ponto" aria-hidden="true" />
-        <select
-          className="linha-falante"
-          aria-label={`Falante da fala ${numero}`}
-          disabled={somenteLeitura}
-          value={fala.falanteId}
-          onChange={(e) => despachar({ tipo: 'trocarFalante', segmentoId: fala.id, falanteId: e.currentTarget.value })}
-        >
-          {!falante && <option value={fala.falanteId}>{FALANTE_DESCONHECIDO}</option>}
-          {falantes.map((f) => (
-            <option key={f.id} value={f.id}>
-              {f.nome}
-            </option>
-          ))}
-        </select>
+        <SeletorFalante
+          rotulo={`Falante da fala ${numero}`}
+          falanteId={fala.falanteId}
+          nome={nome}
+          falantes={falantes}
+          desconhecido={FALANTE_DESCONHECIDO}
+          desabilitado={somenteLeitura}
+          escolher={(falanteId) => despachar({ tipo: 'trocarFalante', segmentoId: fala.id, falanteId })}
+        />
         <span className="linha-ordem" aria-hidden="true" onMouseDown={aoApertarCabecalho} onClick={(e) => aoClicarCabecalho(e, false)}>
           {somenteLeitura ? formatarNumero(numero) : `${formatarNumero(numero)} / ${formatarNumero(total)}`}
         </span>
