@@ -1,5 +1,6 @@
 // A busca na janela de verdade (WebKitGTK sob Xvfb): a tecla leva a vista à primeira ocorrência; as linhas fora da
-// vista, deixadas como estavam até a pintura, ganham e perdem o realce logo depois, e a lista continua coberta.
+// vista, deixadas como estavam até a pintura, ganham e perdem o realce logo depois, e a lista continua coberta, sem
+// linhas sobrepostas.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,7 +20,8 @@ using namespace std::chrono_literals;
 
 // Digita `busca` no campo (como o navegador entrega uma tecla: o valor e um "input") e espera duas pinturas e as
 // tarefas seguintes. Devolve, das linhas desenhadas, as que deviam ter realce e não têm (e vice-versa), se a vista
-// está coberta de linhas e se a fala `alvo` (ou -1) está à vista.
+// está coberta de linhas, quais linhas não encostam na seguinte (a altura de cada uma, calculada ao montar, tem de ser
+// a que ela tem) e se a fala `alvo` (ou -1) está à vista.
 std::string Buscar(const std::string& busca, int alvo) {
   return R"(const campo = document.querySelector('input[aria-label="Buscar no texto"]');
     const lista = document.querySelector('.lista-falas');
@@ -45,12 +47,16 @@ std::string Buscar(const std::string& busca, int alvo) {
       if (f.top > coberto + 1) break;
       coberto = Math.max(coberto, f.bottom);
     }
+    const porIndice = new Map(linhas.map((l) => [Number(l.getAttribute('data-indice')), l.getBoundingClientRect()]));
+    const desencontradas = [...porIndice].filter(([i, r]) => porIndice.has(i + 1) && Math.abs(porIndice.get(i + 1).top - r.bottom) > 1)
+      .map(([i]) => i);
     const alvo = )" +
          std::to_string(alvo) + R"(;
     const linhaAlvo = lista.querySelector(`[data-indice="${alvo}"]`)?.getBoundingClientRect();
     return {
       desenhadas: linhas.length,
       erradas,
+      desencontradas,
       coberta: coberto >= Math.min(caixa.bottom, innerHeight) - 1,
       onde: JSON.stringify({ alvo: linhaAlvo ? [linhaAlvo.top, linhaAlvo.bottom] : null, lista: [caixa.top, caixa.bottom, innerHeight], rolagem: lista.scrollTop }),
       alvoAVista: alvo < 0 || (!!linhaAlvo && linhaAlvo.top >= caixa.top - 1 && linhaAlvo.bottom <= caixa.bottom + 1),
@@ -68,6 +74,13 @@ TEST(JanelaBusca, ATeclaLevaAPrimeiraOcorrenciaEORealceChegaATodasAsLinhasDesenh
   d.ID = "busca_na_janela";
   (*d.Segmentos)[240].Texto = "depoimento singular da testemunha";
   (*d.Segmentos)[240].Palavras.clear();
+  // Falas de várias linhas em volta: a caixa cresce ao montar e a linha tem de crescer junto.
+  for (int i : {237, 239, 241, 243}) {
+    std::string longo;
+    for (int k = 0; k < 12; k++) longo += "A testemunha confirmou o que tinha dito no inquérito, sem mudar nada. ";
+    (*d.Segmentos)[i].Texto = longo;
+    (*d.Segmentos)[i].Palavras.clear();
+  }
   ASSERT_TRUE(Repositorio(pasta / "abertos").Salvar((pasta / "gravacao.mp3").string(), d));
   const std::string vbt = (pasta / "abertos" / (d.ID + ".vbt")).string();
   teste::Processo janela(VERBETA_EXECUTAVEL_DEV, {vbt}, teste::AmbienteDaJanela(pasta.caminho(), tela, {"VBT_SONDA=1"}));
@@ -86,6 +99,8 @@ TEST(JanelaBusca, ATeclaLevaAPrimeiraOcorrenciaEORealceChegaATodasAsLinhasDesenh
     EXPECT_EQ(v["erradas"].Size(), 0u) << "linhas com o realce errado depois da pintura (a primeira: "
                                         << (v["erradas"].Empty() ? -1 : v["erradas"][0].GetInt()) << ")";
     EXPECT_TRUE(v["coberta"].GetBool()) << "parte da lista ficou sem linhas";
+    EXPECT_EQ(v["desencontradas"].Size(), 0u) << "linhas sobrepostas ou afastadas da seguinte (a primeira: "
+                                              << (v["desencontradas"].Empty() ? -1 : v["desencontradas"][0].GetInt()) << ")";
     EXPECT_TRUE(v["alvoAVista"].GetBool()) << "a primeira ocorrência não está à vista: " << v["onde"].GetString();
   }
 }

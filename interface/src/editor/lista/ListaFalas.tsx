@@ -108,9 +108,17 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const { despachar, selecionar, tocarEm, ref } = props;
   const n = falas.length;
 
-  // Refeito só quando o número de falas muda; uma edição que o mantém conserva as alturas medidas.
+  // O último salto (busca, atalhos, áudio): enquanto a lista não for rolada por outro motivo, a fala do salto é a
+  // referência das compensações, e não a primeira linha à vista — as falas logo acima dela, já à vista mas ainda
+  // não medidas, a empurrariam para fora da vista ao crescer.
+  const ancora = useRef<{ linha: number; rolagem: number } | null>(null);
+  // Refeito só quando o número de falas muda; uma edição que o mantém conserva as alturas medidas. Com outro número
+  // as posições mudam, e o salto deixa de valer.
   const indiceRef = useRef<IndiceAlturas | null>(null);
-  if (indiceRef.current === null || indiceRef.current.tamanho() !== n) indiceRef.current = new IndiceAlturas(n);
+  if (indiceRef.current === null || indiceRef.current.tamanho() !== n) {
+    indiceRef.current = new IndiceAlturas(n);
+    ancora.current = null;
+  }
   const indice = indiceRef.current;
 
   const elementoRef = useRef<HTMLDivElement | null>(null);
@@ -163,13 +171,16 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
     (linha: number, altura: number) => {
       const el = elementoRef.current;
       if (!el) return;
-      const noTopo = indice.indiceEm(el.scrollTop);
+      const salto = ancora.current !== null && Math.abs(el.scrollTop - ancora.current.rolagem) <= 1 ? ancora.current : null;
+      ancora.current = salto;
+      const referencia = salto ? salto.linha : indice.indiceEm(el.scrollTop);
       const delta = indice.atualizar(linha, altura);
       if (delta === 0) return;
-      // Uma linha acima da vista mudou de altura: compensa para o conteúdo visível não pular.
-      if (linha < noTopo) {
+      // Uma linha acima da referência mudou de altura: compensa para o conteúdo visível não pular.
+      if (linha < referencia) {
         el.scrollTop += delta;
         setRolagem(el.scrollTop);
+        if (salto) salto.rolagem = el.scrollTop;
       }
       // Linhas que encolhem (a busca apagada tira a faixa de realce de todas) pedem mais linhas na sobra: montadas
       // dentro da mesma observação de tamanho, cada leva mediria e encolheria e pediria outra, tudo num quadro só.
@@ -197,6 +208,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
     if (topo >= deslocamento && topo + altura <= deslocamento + vista) return;
     const novo = Math.max(0, topo - Math.max(0, (vista - altura) / 2));
     if (el) el.scrollTop = novo;
+    ancora.current = { linha, rolagem: el ? el.scrollTop : novo };
     setRolagem(novo);
     setComSobra(false);
   }, []);

@@ -1,6 +1,6 @@
 // Altura das caixas de texto e medida das linhas em lote, uma vez por desenho da lista: cada linha
-// que monta ou muda só se inscreve, e a lista faz todas as escritas e leituras de layout juntas —
-// duas leituras por desenho, e não duas por linha (saltar a busca para longe monta dezenas de linhas).
+// que monta ou muda só se inscreve, e a lista faz todas as leituras de layout juntas, antes de escrever —
+// um cálculo de layout por desenho, e não dois por linha (saltar a busca para longe monta dezenas de linhas).
 export class MedidasEmLote {
   private readonly caixas = new Set<HTMLTextAreaElement>();
   private readonly linhas = new Map<HTMLElement, number>();
@@ -16,18 +16,41 @@ export class MedidasEmLote {
   }
 
   aplicar(informar: (indice: number, altura: number) => void): void {
-    if (this.caixas.size > 0) {
-      const caixas = [...this.caixas].filter((c) => c.isConnected);
-      this.caixas.clear();
-      for (const caixa of caixas) caixa.style.height = 'auto';
-      const alturas = caixas.map((caixa) => caixa.scrollHeight + caixa.offsetHeight - caixa.clientHeight);
-      caixas.forEach((caixa, k) => (caixa.style.height = `${alturas[k]}px`));
-    }
-    if (this.linhas.size > 0) {
-      const linhas = [...this.linhas].filter(([linha]) => linha.isConnected);
-      this.linhas.clear();
-      const alturas = linhas.map(([linha]) => linha.getBoundingClientRect().height);
-      linhas.forEach(([, indice], k) => informar(indice, alturas[k]!));
-    }
+    if (this.caixas.size === 0 && this.linhas.size === 0) return;
+    const caixas = [...this.caixas].filter((c) => c.isConnected);
+    const linhas = [...this.linhas].filter(([linha]) => linha.isConnected);
+    this.caixas.clear();
+    this.linhas.clear();
+    // Uma caixa com altura dada volta à natural (uma linha) para ser medida; a recém-montada já está nela.
+    for (const caixa of caixas) if (caixa.style.height !== '') caixa.style.height = 'auto';
+    // Leituras, todas sobre o mesmo layout: quanto cada caixa cresce além da altura natural.
+    const crescimento = new Map<HTMLTextAreaElement, number>();
+    const alturas = caixas.map((caixa) => {
+      const natural = caixa.offsetHeight;
+      const altura = caixa.scrollHeight + natural - caixa.clientHeight;
+      const usada = altura === natural ? natural : alturaUsada(caixa, altura);
+      crescimento.set(caixa, usada - natural);
+      return usada === natural ? null : altura;
+    });
+    // A linha cresce o que a caixa dela crescer: a altura final sai da conta, sem um segundo layout.
+    const medidas = linhas.map(([linha, indice]) => {
+      const caixa = linha.querySelector('textarea');
+      return [indice, linha.getBoundingClientRect().height + ((caixa && crescimento.get(caixa)) || 0)] as const;
+    });
+    for (const [indice, altura] of medidas) informar(indice, altura);
+    // Escritas, por último: quem foi informado ainda leu o layout calculado acima. A caixa que não cresce fica na
+    // altura natural, sem nada a escrever nem a recalcular.
+    caixas.forEach((caixa, k) => {
+      const altura = alturas[k] === null ? '' : `${alturas[k]}px`;
+      if (caixa.style.height !== altura) caixa.style.height = altura;
+    });
   }
+}
+
+// A altura que a caixa terá com `altura` pedida: os limites do CSS (mínimo, teto de 10 linhas) valem.
+function alturaUsada(caixa: HTMLTextAreaElement, altura: number): number {
+  const estilo = getComputedStyle(caixa);
+  const minimo = Number.parseFloat(estilo.minHeight);
+  const maximo = Number.parseFloat(estilo.maxHeight);
+  return Math.min(Number.isFinite(maximo) ? maximo : Infinity, Math.max(Number.isFinite(minimo) ? minimo : 0, altura));
 }
