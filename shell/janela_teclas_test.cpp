@@ -123,6 +123,17 @@ TEST_F(JanelaTeclas, AtalhosChegamDaCaixaDeTextoEAudicaoVoltaAoReabrir) {
   Sonda sonda(*janela);
   ASSERT_FALSE(janelaX_.empty()) << "a janela não apareceu no servidor de tela";
 
+  // As ações de uma fala são montadas quando o foco entra nela, sem mudar a altura da linha.
+  const rapidjson::Document acoes = sonda.Rodar(R"(const linha = document.querySelector('[role=listitem][aria-posinset="5"]');
+    const antes = linha.getBoundingClientRect().height;
+    const sem = !linha.querySelector('[aria-label="Dividir fala 5 no cursor"]');
+    linha.querySelector('textarea').focus();
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 30)));
+    return { sem, com: !!linha.querySelector('[aria-label="Dividir fala 5 no cursor"]'), antes, depois: linha.getBoundingClientRect().height };)");
+  ASSERT_TRUE(acoes.IsObject());
+  EXPECT_TRUE(acoes["sem"].GetBool() && acoes["com"].GetBool()) << "as ações deviam aparecer só com o foco na fala";
+  EXPECT_EQ(acoes["antes"].GetDouble(), acoes["depois"].GetDouble()) << "a linha mudou de altura com as ações";
+
   // Cada passo tecla com o foco numa caixa de texto e espera o efeito, com folga para a máquina ocupada.
   const std::string emF8_2 = "!audio.paused && audio.currentTime > " + std::to_string(incerta2 - 1.3) +
                              " && audio.currentTime < " + std::to_string(incerta2 + 3);

@@ -68,7 +68,13 @@ describe('EditorDegravacao', () => {
     const linha3 = screen.getByRole('listitem', { name: 'Fala 3, Falante não identificado, [00:00:08]' });
     const seletor = within(linha3).getByRole('combobox', { name: 'Falante da fala 3' });
     expect(seletor.textContent).toBe('Falante não identificado');
+    // As ações da fala existem com o ponteiro sobre ela ou o foco dentro dela.
+    expect(within(linha3).queryByRole('group', { name: 'Ações da fala' })).toBeNull();
+    fireEvent.mouseEnter(linha3);
     expect(within(linha3).getByRole('button', { name: 'Juntar próxima à fala 3' })).toHaveProperty('disabled', true);
+    const linha2 = screen.getByRole('listitem', { name: /^Fala 2,/ });
+    act(() => caixa(2).focus());
+    expect(within(linha2).getByRole('button', { name: 'Dividir fala 2 no cursor' })).toBeTruthy();
     expect(caixa(3).getAttribute('spellcheck')).toBe('true');
     expect(caixa(3).lang).toBe('pt-BR');
 
@@ -201,6 +207,7 @@ describe('EditorDegravacao', () => {
 
   it('dividir sem cursor posicionado não faz nada; Ctrl+Shift+J junta com a próxima', () => {
     const { emitidos } = montar();
+    fireEvent.mouseEnter(screen.getByRole('listitem', { name: /^Fala 1,/ }));
     fireEvent.click(botao('Dividir fala 1 no cursor'));
     expect(emitidos).toHaveLength(0);
     teclar(caixa(1), 'J', { ctrlKey: true, shiftKey: true });

@@ -1,5 +1,5 @@
 // Uma fala na lista: tempo, falante, ações, conferência e a caixa de texto que o revisor corrige.
-import { memo, useId, useLayoutEffect, useMemo, useRef, type CSSProperties, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from 'react';
 import type { Falante, Segmento } from '../../comum/tipos';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import { corFalante } from '../falantes/cores';
@@ -59,6 +59,9 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   // Depois de inserir o marcador, o cursor vai para depois dele quando o texto novo chegar.
   const cursorPendente = useRef<number | null>(null);
   const idDescricao = useId();
+  // As ações só aparecem com o ponteiro sobre a linha ou o foco dentro dela, e só então são montadas (e ficam até a
+  // linha sair): os dois botões em cada linha que entra na vista eram perto de um quinto da montagem dela.
+  const [comAcoes, setComAcoes] = useState(false);
 
   const numero = indice + 1;
   const posicaoFalante = falantes.findIndex((f) => f.id === fala.falanteId);
@@ -183,7 +186,11 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
       data-fala-id={fala.id}
       data-indice={indice}
       style={{ '--vbt-cor-falante': corFalante(posicaoFalante) } as CSSProperties}
-      onFocus={() => selecionar(fala.id)}
+      onFocus={() => {
+        setComAcoes(true);
+        selecionar(fala.id);
+      }}
+      onMouseEnter={() => setComAcoes(true)}
       onKeyDown={aoTeclar}
     >
       <div className="linha-cabecalho">
@@ -203,14 +210,18 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
         <span className="linha-ordem" aria-hidden="true" onMouseDown={aoApertarCabecalho} onClick={(e) => aoClicarCabecalho(e, false)}>
           {somenteLeitura ? formatarNumero(numero) : `${formatarNumero(numero)} / ${formatarNumero(total)}`}
         </span>
-        <div className="linha-fala-acoes" role="group" aria-label="Ações da fala">
-          <button type="button" aria-label={`Dividir fala ${numero} no cursor`} disabled={somenteLeitura} onClick={dividir}>
-            Dividir
-          </button>
-          <button type="button" aria-label={`Juntar próxima à fala ${numero}`} disabled={ultima || somenteLeitura} onClick={juntar}>
-            Juntar próxima
-          </button>
-        </div>
+        {comAcoes ? (
+          <div className="linha-fala-acoes" role="group" aria-label="Ações da fala">
+            <button type="button" aria-label={`Dividir fala ${numero} no cursor`} disabled={somenteLeitura} onClick={dividir}>
+              Dividir
+            </button>
+            <button type="button" aria-label={`Juntar próxima à fala ${numero}`} disabled={ultima || somenteLeitura} onClick={juntar}>
+              Juntar próxima
+            </button>
+          </div>
+        ) : (
+          <div className="linha-fala-acoes" />
+        )}
         <label className="linha-conferida">
           <input
             type="checkbox"
