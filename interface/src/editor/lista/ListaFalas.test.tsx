@@ -103,23 +103,20 @@ describe('ListaFalas', () => {
     expect(alturaConteudo()).toBe(`${8000 + 30 + 20 + 10.2}px`);
   });
 
-  it('depois de um salto, a fala do salto fica onde foi posta quando as de cima, já à vista, crescem; rolar encerra isso', async () => {
+  it('depois de um salto, a fala do salto fica onde foi posta quando as de cima, já à vista, são medidas maiores', async () => {
     const { alca } = montar();
     await esperarSobra();
-    act(() => alca().irPara(60));
-    const posto = lista().scrollTop;
-    expect(posto).toBe(4800 - (600 - 80) / 2);
     alturasFalsas.set('s58', 200).set('s59', 160);
-    act(() => notificarRedimensionamento());
+    act(() => alca().irPara(60));
+    const posto = 4800 - (600 - 80) / 2;
     expect(lista().scrollTop).toBe(posto + 120 + 80);
     expect(Number.parseFloat(topoDaLinha(60)) - lista().scrollTop).toBe(4800 - posto);
 
-    // Rolada por outro motivo, a referência volta a ser a linha no topo da vista (a 58): a 59 cresce dentro da vista.
-    act(() => rolar(lista().scrollTop + 40));
-    const rolada = lista().scrollTop;
-    alturasFalsas.set('s59', 200);
+    // Uma linha já medida que cresce depois (o texto editado) não desloca a vista: a 59 está abaixo do topo dela.
+    const antes = lista().scrollTop;
+    alturasFalsas.set('s59', 240);
     act(() => notificarRedimensionamento());
-    expect(lista().scrollTop).toBe(rolada);
+    expect(lista().scrollTop).toBe(antes);
   });
 
   it('abre e salta desenhando só a vista; as linhas de antes saem e a sobra vem depois da pintura', async () => {

@@ -109,14 +109,17 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const n = falas.length;
 
   // O último salto (busca, atalhos, áudio): enquanto a lista não for rolada por outro motivo, a fala do salto é a
-  // referência das compensações, e não a primeira linha à vista — as falas logo acima dela, já à vista mas ainda
-  // não medidas, a empurrariam para fora da vista ao crescer.
+  // referência das compensações da primeira medida de cada linha, e não a primeira linha à vista — as falas logo
+  // acima dela, já à vista mas ainda com a altura estimada, a empurrariam para fora da vista ao crescer. Uma linha
+  // já medida que muda (o texto editado) segue a regra de sempre: quem está sendo editado não sai do lugar.
   const ancora = useRef<{ linha: number; rolagem: number } | null>(null);
   // Refeito só quando o número de falas muda; uma edição que o mantém conserva as alturas medidas. Com outro número
   // as posições mudam, e o salto deixa de valer.
   const indiceRef = useRef<IndiceAlturas | null>(null);
+  const medidasFeitas = useRef<Uint8Array>(new Uint8Array(0));
   if (indiceRef.current === null || indiceRef.current.tamanho() !== n) {
     indiceRef.current = new IndiceAlturas(n);
+    medidasFeitas.current = new Uint8Array(n);
     ancora.current = null;
   }
   const indice = indiceRef.current;
@@ -173,7 +176,9 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
       if (!el) return;
       const salto = ancora.current !== null && Math.abs(el.scrollTop - ancora.current.rolagem) <= 1 ? ancora.current : null;
       ancora.current = salto;
-      const referencia = salto ? salto.linha : indice.indiceEm(el.scrollTop);
+      const primeiraMedida = medidasFeitas.current[linha] === 0;
+      medidasFeitas.current[linha] = 1;
+      const referencia = salto && primeiraMedida ? salto.linha : indice.indiceEm(el.scrollTop);
       const delta = indice.atualizar(linha, altura);
       if (delta === 0) return;
       // Uma linha acima da referência mudou de altura: compensa para o conteúdo visível não pular.
