@@ -48,13 +48,14 @@ export const SeletorFalante = memo(function SeletorFalante(props: Props) {
   const [acima, setAcima] = useState(false);
   const botaoRef = useRef<HTMLButtonElement>(null);
   const idLista = useId();
-  // As opções só existem com a lista aberta: fechado, o seletor é um botão.
-  const opcoes = aberto ? opcoesDoSeletor(falanteId, falantes, desconhecido) : [];
+  // As opções só existem com a lista aberta (ou para a tecla que a abre): fechado, o seletor é um botão.
+  const listar = () => opcoesDoSeletor(falanteId, falantes, desconhecido);
+  const posicaoAtual = (todas: readonly Opcao[]) => Math.max(0, todas.findIndex((o) => o.id === falanteId));
+  const opcoes = aberto ? listar() : [];
 
   const abrir = (onde: 'atual' | 'primeira' | 'ultima' | number) => {
-    const todas = opcoesDoSeletor(falanteId, falantes, desconhecido);
-    const atual = Math.max(0, todas.findIndex((o) => o.id === falanteId));
-    setAtiva(onde === 'atual' ? atual : onde === 'primeira' ? 0 : onde === 'ultima' ? todas.length - 1 : onde);
+    const todas = listar();
+    setAtiva(onde === 'atual' ? posicaoAtual(todas) : onde === 'primeira' ? 0 : onde === 'ultima' ? todas.length - 1 : onde);
     // Abre para cima quando falta espaço na lista de falas abaixo do botão e sobra acima.
     const botao = botaoRef.current?.getBoundingClientRect();
     const area = botaoRef.current?.closest('.lista-falas')?.getBoundingClientRect();
@@ -64,7 +65,7 @@ export const SeletorFalante = memo(function SeletorFalante(props: Props) {
   };
   const escolherOpcao = (k: number) => {
     setAberto(false);
-    const opcao = opcoesDoSeletor(falanteId, falantes, desconhecido)[k];
+    const opcao = opcoes[k];
     if (opcao && opcao.id !== falanteId) escolher(opcao.id);
   };
 
@@ -84,8 +85,8 @@ export const SeletorFalante = memo(function SeletorFalante(props: Props) {
       case 'ultima':
         return setAtiva(opcoes.length - 1);
       case 'letra': {
-        const todas = aberto ? opcoes : opcoesDoSeletor(falanteId, falantes, desconhecido);
-        const inicio = aberto ? ativa : Math.max(0, todas.findIndex((o) => o.id === falanteId));
+        const todas = aberto ? opcoes : listar();
+        const inicio = aberto ? ativa : posicaoAtual(todas);
         const achada = porLetra(todas, inicio, comando.letra);
         if (achada < 0) return;
         return aberto ? setAtiva(achada) : abrir(achada);
