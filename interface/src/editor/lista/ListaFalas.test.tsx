@@ -168,6 +168,17 @@ describe('ListaFalas', () => {
     expect(desenhadas()).toEqual(intervalo(0, 30));
   });
 
+  it('rolando, linhas novas um pixel menores que a estimativa não adiam a sobra', async () => {
+    for (let i = 0; i < 100; i++) alturasFalsas.set(`s${i}`, 79);
+    montar();
+    await esperarSobra();
+    // Cada quadro de uma rolagem rápida monta algumas linhas à frente, que medem 79 px: a sobra segue desenhada.
+    for (const y of [250, 500, 750, 1000]) {
+      act(() => rolar(y));
+      expect(desenhadas().at(-1)).toBeGreaterThan(Math.ceil((y + 600) / 79) + 10);
+    }
+  });
+
   it('leva a vista e o foco a uma linha distante e a mantém desenhada enquanto tem o foco', async () => {
     const { alca } = montar();
     act(() => alca().irPara(70, 'texto', [2, 5]));

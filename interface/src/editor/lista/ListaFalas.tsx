@@ -16,8 +16,8 @@ import type { AcaoEdicao } from '../modelo/acaoEdicao';
 import type { ResultadoBusca } from '../busca/busca';
 import { OPCOES_PADRAO, type OpcoesBusca } from '../busca/localizar';
 import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './focaveis';
-import { IndiceAlturas } from './indiceAlturas';
-import { LinhaFala } from './LinhaFala';
+import { ALTURA_PADRAO, IndiceAlturas } from './indiceAlturas';
+import { LinhaFala, type PropsLinhaFala } from './LinhaFala';
 import { MedidasEmLote } from './medidasEmLote';
 
 // Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
@@ -94,6 +94,23 @@ export function linhasDesenhadas(
 
 const semSequencia = () => {};
 
+// O que muda de uma linha para outra, e o que é o mesmo para todas.
+type ValoresLinha = Pick<PropsLinhaFala, 'fala' | 'indice' | 'ativa' | 'selecionada' | 'busca' | 'naSequencia' | 'palavraOuvida'>;
+type PropsComuns = Omit<PropsLinhaFala, keyof ValoresLinha>;
+
+interface LinhaPosicionada {
+  linha: ReactElement<PropsLinhaFala>;
+  topo: number;
+  elemento: ReactElement;
+}
+
+function mesmaLinha(antes: PropsLinhaFala, valores: ValoresLinha, comuns: PropsComuns): boolean {
+  let chave: keyof PropsLinhaFala;
+  for (chave in valores) if (antes[chave] !== valores[chave as keyof ValoresLinha]) return false;
+  for (chave in comuns) if (antes[chave] !== comuns[chave as keyof PropsComuns]) return false;
+  return true;
+}
+
 // Procura primeiro perto do último lugar conhecido: a fala com foco raramente muda de posição.
 function posicaoDaFala(falas: readonly Segmento[], id: string | null, palpite: number): number {
   if (id === null) return -1;
@@ -117,6 +134,8 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   // as posições mudam, e o salto deixa de valer.
   const indiceRef = useRef<IndiceAlturas | null>(null);
   const medidasFeitas = useRef<Uint8Array>(new Uint8Array(0));
+  // Quanto as linhas encolheram desde a última vez que a sobra foi adiada.
+  const encolhimento = useRef(0);
   if (indiceRef.current === null || indiceRef.current.tamanho() !== n) {
     indiceRef.current = new IndiceAlturas(n);
     medidasFeitas.current = new Uint8Array(n);
@@ -154,8 +173,9 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   atual.current = { n, rolagem, alturaVista };
   const palpiteFoco = useRef(-1);
   const desenhadas = useRef<{ falas: readonly Segmento[]; linhas: readonly number[] } | null>(null);
-  // O elemento de cada linha desenhada: reaproveitado tal qual, a linha mantida fora da vista não é comparada de novo.
-  const elementos = useRef(new Map<string, ReactElement>());
+  // O elemento de cada linha desenhada, já posicionado: reaproveitado tal qual enquanto nada do que a linha mostra
+  // mudou, a linha não é comparada de novo — rolar redesenha a lista a cada quadro, com dezenas de linhas.
+  const elementos = useRef(new Map<string, LinhaPosicionada>());
 
   const definirElemento = useCallback((el: HTMLDivElement | null) => {
     elementoRef.current = el;
@@ -189,8 +209,15 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
       }
       // Linhas que encolhem (a busca apagada tira a faixa de realce de todas) pedem mais linhas na sobra: montadas
       // dentro da mesma observação de tamanho, cada leva mediria e encolheria e pediria outra, tudo num quadro só.
-      // Até a pintura, só a vista é completada; a sobra, de uma vez, depois.
-      if (delta < 0) setComSobra(false);
+      // Até a pintura, só a vista é completada; a sobra, de uma vez, depois. Um pixel a menos por linha nova numa
+      // rolagem (a estimativa um pouco alta) não pede linha alguma: só o que soma uma linha estimada conta.
+      if (delta < 0) {
+        encolhimento.current -= delta;
+        if (encolhimento.current >= ALTURA_PADRAO) {
+          encolhimento.current = 0;
+          setComSobra(false);
+        }
+      }
       setRedesenho((c) => c + 1);
     },
     [indice],
@@ -270,6 +297,20 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   desenhadas.current = { falas, linhas };
   const elementosAntes = elementos.current;
   elementos.current = new Map();
+  const comuns: PropsComuns = {
+    falantes,
+    total: somenteLeitura ? -1 : n,
+    buscando: busca !== '',
+    opcoesBusca,
+    limiarIncerteza,
+    medir,
+    medidas,
+    irPara,
+    despachar,
+    selecionar,
+    tocarEm,
+    estenderAte,
+  };
   return (
     <div
       ref={definirElemento}
@@ -287,37 +328,41 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
       <div className="lista-conteudo" role="none" style={{ height: indice.alturaTotal() }}>
         {linhas.map((i) => {
           const fala = falas[i] as Segmento;
-          const mantida = naVista !== null && !naVista.has(i) ? elementosAntes.get(fala.id) : undefined;
-          const linha = mantida ?? (
-            <LinhaFala
-              fala={fala}
-              falantes={falantes}
-              indice={i}
-              total={somenteLeitura ? -1 : n}
-              ativa={i === indiceAtivo}
-              selecionada={fala.id === selecionadaId}
-              buscando={busca !== ''}
-              busca={busca !== '' && (ocorrencias?.temNaFala(i) ?? true) ? busca : ''}
-              opcoesBusca={opcoesBusca}
-              naSequencia={sequencia !== null && i >= sequencia[0] && i <= sequencia[1]}
-              limiarIncerteza={limiarIncerteza}
-              palavraOuvida={i === indiceAtivo ? palavraOuvida : -1}
-              medir={medir}
-              medidas={medidas}
-              irPara={irPara}
-              despachar={despachar}
-              selecionar={selecionar}
-              tocarEm={tocarEm}
-              estenderAte={estenderAte}
-            />
-          );
-          elementos.current.set(fala.id, linha);
-          return (
-            // O posicionamento fica fora da linha para que mudar o topo não a redesenhe.
-            <div key={fala.id} role="none" className="lista-posicao" style={{ top: indice.topo(i) }}>
-              {linha}
-            </div>
-          );
+          const antes = elementosAntes.get(fala.id);
+          const topo = indice.topo(i);
+          const ativa = i === indiceAtivo;
+          const valores: ValoresLinha = {
+            fala,
+            indice: i,
+            ativa,
+            selecionada: fala.id === selecionadaId,
+            busca: busca !== '' && (ocorrencias?.temNaFala(i) ?? true) ? busca : '',
+            naSequencia: sequencia !== null && i >= sequencia[0] && i <= sequencia[1],
+            palavraOuvida: ativa ? palavraOuvida : -1,
+          };
+          // Fora da vista, antes de a sobra chegar, a linha fica como estava (ver `mantidas`).
+          const mantida = naVista !== null && !naVista.has(i);
+          const linha =
+            antes !== undefined && (mantida || mesmaLinha(antes.linha.props, valores, comuns)) ? (
+              antes.linha
+            ) : (
+              <LinhaFala {...comuns} {...valores} />
+            );
+          const posicionada: LinhaPosicionada =
+            antes !== undefined && antes.linha === linha && antes.topo === topo
+              ? antes
+              : {
+                  linha,
+                  topo,
+                  elemento: (
+                    // O posicionamento fica fora da linha para que mudar o topo não a redesenhe.
+                    <div key={fala.id} role="none" className="lista-posicao" style={{ top: topo }}>
+                      {linha}
+                    </div>
+                  ),
+                };
+          elementos.current.set(fala.id, posicionada);
+          return posicionada.elemento;
         })}
       </div>
     </div>
