@@ -26,6 +26,9 @@ const ARGUMENTOS_CHROMIUM = [
   '--disable-background-networking',
   '--disable-component-update',
   '--disable-sync',
+  // Argumentos a mais para investigar um desempenho, separados por "|" (por exemplo as coletas de lixo do V8:
+  // VBT_CHROMIUM_ARGS='--js-flags=--trace-gc-nvp|--no-zygote', com DEBUG=pw:browser para ver a saída).
+  ...(process.env.VBT_CHROMIUM_ARGS ? process.env.VBT_CHROMIUM_ARGS.split('|') : []),
 ];
 
 export interface Pastas {
