@@ -57,6 +57,8 @@ const caixa = (n: number) => screen.getByRole('textbox', { name: `Texto da fala 
 const textos = () => screen.queryAllByRole('textbox', { name: /^Texto da fala/ }).map((c) => (c as HTMLTextAreaElement).value);
 const botao = (nome: string) => screen.getByRole('button', { name: nome }) as HTMLButtonElement;
 const teclar = (alvo: Element, key: string, mods: Partial<KeyboardEventInit> = {}) => fireEvent.keyDown(alvo, { key, ...mods });
+// A contagem de uma tecla na busca vem logo depois da pintura.
+const aposPintura = () => act(() => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 // Nenhuma fala está sob o cursor em 0 s, então a fala selecionada não é também a ativa.
 const linhaSelecionada = () => document.querySelector('.linha-fala--selecionada')?.getAttribute('data-fala-id');
 
@@ -157,12 +159,17 @@ describe('EditorDegravacao', () => {
     expect(screen.getByText('0 de 0 falas')).toBeTruthy();
   });
 
-  it('busca: seleciona a primeira, Enter vai às seguintes com o trecho selecionado e volta ao início', () => {
+  it('busca: conta depois da pintura, seleciona a primeira, Enter vai às seguintes com o trecho selecionado e volta ao início', async () => {
     montar();
-    const campo = screen.getByRole('searchbox', { name: 'Buscar no texto' });
+    const campo = screen.getByRole('searchbox', { name: 'Buscar no texto' }) as HTMLInputElement;
     act(() => campo.focus());
-    fireEvent.input(campo, { target: { value: 'RÉU' } });
     const status = () => within(screen.getByRole('group', { name: 'Buscar' })).getByRole('status').textContent;
+    // Duas letras antes da pintura: o campo as mostra já, e só a última é contada, depois.
+    fireEvent.input(campo, { target: { value: 'R' } });
+    fireEvent.input(campo, { target: { value: 'RÉU' } });
+    expect(campo.value).toBe('RÉU');
+    expect(status()).toBe('');
+    await aposPintura();
     expect(status()).toBe('1 de 2 ocorrências');
     expect(linhaSelecionada()).toBe('s2');
     expect(document.activeElement).toBe(campo);
@@ -178,6 +185,7 @@ describe('EditorDegravacao', () => {
     expect(status()).toBe('2 de 2 ocorrências');
 
     fireEvent.input(campo, { target: { value: 'xyz' } });
+    await aposPintura();
     expect(status()).toBe('Nenhuma ocorrência');
     // As falas que tinham ocorrências perdem o realce; a faixa fica, com o texto sem marcas.
     expect(document.querySelectorAll('mark')).toHaveLength(0);
@@ -185,6 +193,12 @@ describe('EditorDegravacao', () => {
     expect(botao('Ocorrência anterior').disabled).toBe(true);
     teclar(caixa(1), 'f', { ctrlKey: true });
     expect(document.activeElement).toBe(campo);
+
+    // Enter logo depois da letra, antes da contagem: conta a busca do campo e vai à segunda ocorrência dela.
+    fireEvent.input(campo, { target: { value: 'réu' } });
+    teclar(campo, 'Enter');
+    expect(status()).toBe('2 de 2 ocorrências');
+    expect(document.activeElement).toBe(caixa(2));
   });
 
   it('divide no cursor e, ao desfazer com o foco na segunda metade, o foco volta à fala restaurada', () => {
@@ -378,9 +392,10 @@ describe('EditorDegravacao: revisão em lote', () => {
     expect(emitidos.at(-1)!.falantes!.map((f) => f.nome)).toEqual(['Juíza', 'Perito', 'Advogada']);
   });
 
-  it('Ctrl+H: opções contam as ocorrências; Substituir troca a atual e vai à seguinte; Substituir todas é um passo', () => {
+  it('Ctrl+H: opções contam as ocorrências; Substituir troca a atual e vai à seguinte; Substituir todas é um passo', async () => {
     const { emitidos } = montar(quatro);
     fireEvent.input(screen.getByRole('searchbox', { name: 'Buscar no texto' }), { target: { value: 'sousa' } });
+    await aposPintura();
     expect(status()).toContain('1 de 4 ocorrências');
     teclar(caixa(1), 'h', { ctrlKey: true });
     const substituto = screen.getByRole('textbox', { name: 'Substituir por' });

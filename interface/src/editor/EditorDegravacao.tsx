@@ -3,6 +3,7 @@ import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useSta
 import type { Documento, Falante, Segmento } from '../comum/tipos';
 import { acaoNaoPrevista, type AcaoEdicao, type HistoricoEdicao } from './modelo/acaoEdicao';
 import { AjudaAtalhos } from './AjudaAtalhos';
+import { depoisDaPintura } from './depoisDaPintura';
 import { buscarOcorrencias, prepararBusca, type ResultadoBusca } from './busca/busca';
 import { OPCOES_PADRAO, type OpcoesBusca } from './busca/localizar';
 import { PainelSubstituir } from './busca/PainelSubstituir';
@@ -75,6 +76,9 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const ouvidaRef = useRef({ fala: -1, palavra: -1 });
   const [acompanhar, setAcompanhar] = useState(true);
   const [ajudaAberta, setAjudaAberta] = useState(false);
+  // O texto do campo de busca e a busca contada, cujas ocorrências a tela mostra (a contagem segue o campo logo
+  // depois da pintura de cada tecla).
+  const [textoBusca, setTextoBusca] = useState('');
   const [busca, setBusca] = useState('');
   const [ocorrenciaAtual, setOcorrenciaAtual] = useState(0);
   const [opcoesBusca, setOpcoesBusca] = useState<OpcoesBusca>(OPCOES_PADRAO);
@@ -277,18 +281,54 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   const percentual = falas.length === 0 ? 0 : Math.round((conferidas * 100) / falas.length);
   const mostrada = ocorrencias.total === 0 ? 0 : Math.min(ocorrenciaAtual, ocorrencias.total - 1);
 
-  const mudarBusca = (texto: string) => {
-    // O realce das linhas fora da vista muda depois da pintura: a tecla redesenha só o que se vê.
+  // Uma tecla na busca pinta primeiro só a letra no campo; a contagem, o realce e o salto à primeira ocorrência vêm
+  // logo depois dessa pintura (numa busca que leva a lista longe, as linhas novas custam mais que um quadro).
+  // Digitando depressa, só a última letra antes de cada pintura é contada.
+  const contagemPendente = useRef<{ texto: string; cancelar: () => void } | null>(null);
+  const esquecerContagem = () => {
+    contagemPendente.current?.cancelar();
+    contagemPendente.current = null;
+  };
+  useEffect(() => esquecerContagem, []);
+
+  // Conta `texto` e leva a lista à primeira ocorrência; devolve o resultado.
+  const aplicarBusca = (texto: string): ResultadoBusca => {
+    const atuais = historicoRef.current.presente.segmentos ?? SEM_FALAS;
+    // O realce das linhas fora da vista muda depois da pintura: só o que se vê é redesenhado agora.
     listaRef.current?.soAVistaAntes();
     setBusca(texto);
     setOcorrenciaAtual(0);
-    const primeira = buscarOcorrencias(falas, texto, opcoesBusca).ocorrencia(0);
-    if (!primeira) return;
-    selecionar(falas[primeira.indice]?.id ?? '');
-    listaRef.current?.irPara(primeira.indice);
+    const resultado = buscarOcorrencias(atuais, texto, opcoesBusca);
+    const primeira = resultado.ocorrencia(0);
+    if (primeira) {
+      selecionar(atuais[primeira.indice]?.id ?? '');
+      listaRef.current?.irPara(primeira.indice);
+    }
+    return resultado;
+  };
+
+  const mudarBusca = (texto: string) => {
+    setTextoBusca(texto);
+    esquecerContagem();
+    contagemPendente.current = {
+      texto,
+      cancelar: depoisDaPintura(() => {
+        contagemPendente.current = null;
+        aplicarBusca(texto);
+      }),
+    };
+  };
+
+  // A busca que as ações seguintes usam: a do campo, contada agora se a contagem ainda esperava a pintura.
+  const buscaAtual = (): { busca: string; ocorrencias: ResultadoBusca; mostrada: number } => {
+    const pendente = contagemPendente.current;
+    if (!pendente) return { busca, ocorrencias, mostrada };
+    esquecerContagem();
+    return { busca: pendente.texto, ocorrencias: aplicarBusca(pendente.texto), mostrada: 0 };
   };
 
   const irParaOcorrencia = (passo: number) => {
+    const { ocorrencias, mostrada } = buscaAtual();
     const total = ocorrencias.total;
     if (total === 0) return;
     const nova = (mostrada + passo + total) % total;
@@ -312,6 +352,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
 
   // Substitui a ocorrência atual e vai à seguinte, depois do texto posto (ele pode conter a busca).
   const substituirAtual = (substituto: string) => {
+    const { busca, ocorrencias, mostrada } = buscaAtual();
     const atual = ocorrencias.ocorrencia(mostrada);
     const fala = falas[atual?.indice ?? -1];
     if (!atual || !fala) return;
@@ -327,6 +368,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
   };
 
   const substituirTodas = (substituto: string) => {
+    const { busca } = buscaAtual();
     despachar({ tipo: 'substituir', busca, substituto, opcoes: opcoesBusca });
     setOcorrenciaAtual(0);
   };
@@ -516,7 +558,7 @@ export function EditorDegravacao({ documento, fonteAudio, onAlterar, abrindo = f
             type="search"
             aria-label="Buscar no texto"
             placeholder="Palavra ou trecho"
-            value={busca}
+            value={textoBusca}
             onChange={(e) => mudarBusca(e.currentTarget.value)}
             onKeyDown={aoTeclarNaBusca}
           />

@@ -70,23 +70,44 @@ function p95(v: number[]): number {
 const ms = (x: number) => (Number.isFinite(x) ? x.toFixed(1) : '—');
 
 // Instala na página os relógios de teclas: tratamento (do keydown ao fim das microtarefas do último
-// evento da tecla) e tecla → pintura (do carimbo do evento ao fim do quadro seguinte).
+// evento da tecla), tecla → pintura (do carimbo do evento ao fim do quadro seguinte) e, na busca, tecla →
+// resultado (do carimbo ao fim do quadro que pinta a primeira mudança da contagem ou da lista depois da
+// tecla, seja na tarefa dela ou logo depois).
 export const RELOGIOS = `(() => {
   if (window.__medidas) return;
   const m = { teclas: [] };
   window.__medidas = m;
   let atual = null;
+  // Só as teclas da busca são observadas, e só a contagem e a lista, até a primeira mudança, em meio segundo.
+  const observador = new MutationObserver(() => {
+    observador.disconnect();
+    const a = atual;
+    if (!a || a.mudou || performance.now() - a.inicio > 500) return;
+    a.mudou = true;
+    // Na tarefa da própria tecla, o quadro é o da tecla. Depois, a medida corre à frente dos temporizadores que o
+    // quadro deixou (a sobra da lista), como a pintura de uma tecla corre à frente dos que a tecla deixou.
+    if (a.aberta) { a.naTecla = true; return; }
+    requestAnimationFrame(() => {
+      scheduler.postTask(() => { a.resultado = performance.now() - a.carimbo; }, { priority: 'user-blocking' });
+    });
+  });
   // Só os eventos da mesma tecla (na mesma tarefa do keydown) contam: um texto inserido sem tecla
   // (como "ê" digitado pelo Playwright) não estende a tecla anterior.
   const fim = () => { if (atual && atual.aberta) { const a = atual; queueMicrotask(() => { a.fimTratamento = performance.now(); }); } };
   window.addEventListener('keydown', (e) => {
-    const a = { carimbo: e.timeStamp, inicio: performance.now(), fimTratamento: 0, pintura: 0, aberta: true };
+    const a = { carimbo: e.timeStamp, inicio: performance.now(), fimTratamento: 0, pintura: 0, resultado: NaN, mudou: false, naTecla: false, aberta: true };
     setTimeout(() => { a.aberta = false; }, 0);
     atual = a;
     m.teclas.push(a);
+    observador.disconnect();
+    if (e.target instanceof HTMLInputElement && e.target.type === 'search') {
+      for (const alvo of document.querySelectorAll('.editor-busca-status, .lista-falas')) {
+        observador.observe(alvo, { subtree: true, childList: true, characterData: true, attributes: true });
+      }
+    }
     requestAnimationFrame(() => {
       const canal = new MessageChannel();
-      canal.port1.onmessage = () => { a.pintura = performance.now() - a.carimbo; };
+      canal.port1.onmessage = () => { a.pintura = performance.now() - a.carimbo; if (a.naTecla) a.resultado = a.pintura; };
       canal.port2.postMessage(0);
     });
   }, true);
@@ -97,6 +118,7 @@ export const RELOGIOS = `(() => {
 interface Tecla {
   tratamento: number;
   pintura: number;
+  resultado: number;
 }
 
 export async function teclasMedidas(pagina: Page, desde: number): Promise<Tecla[]> {
@@ -104,10 +126,12 @@ export async function teclasMedidas(pagina: Page, desde: number): Promise<Tecla[
   return pagina.evaluate(
     (d) =>
       (
-        window as unknown as { __medidas: { teclas: { inicio: number; fimTratamento: number; pintura: number }[] } }
+        window as unknown as {
+          __medidas: { teclas: { inicio: number; fimTratamento: number; pintura: number; resultado: number }[] };
+        }
       ).__medidas.teclas
         .slice(d)
-        .map((t) => ({ tratamento: t.fimTratamento - t.inicio, pintura: t.pintura })),
+        .map((t) => ({ tratamento: t.fimTratamento - t.inicio, pintura: t.pintura, resultado: t.resultado })),
     desde,
   );
 }
@@ -393,7 +417,9 @@ async function medir(build: string): Promise<Resultado> {
         await pagina.keyboard.type(letra);
         await pagina.waitForTimeout(60);
       }
-      r.busca.push(...(await teclasMedidas(pagina, desde)));
+      const bt = await teclasMedidas(pagina, desde);
+      if (process.env.DETALHE) console.log('BUSCA', bt.map((x) => `${x.tratamento.toFixed(1)}/${x.pintura.toFixed(1)}/${x.resultado.toFixed(0)}`).join(' '));
+      r.busca.push(...bt);
     }
     // Com a busca ativa, teclas na fala achada: cada uma muda um texto que a busca tem de contar de novo.
     const achada = pagina.locator('[data-indice="1999"] textarea');
@@ -447,6 +473,7 @@ function tabela(nomes: string[], resultados: Resultado[]): string {
     ['tecla na busca: tratamento, mediana (ms)', (r) => ms(mediana(r.busca.map((t) => t.tratamento)))],
     ['tecla na busca: tratamento, p95 (ms)', (r) => ms(p95(r.busca.map((t) => t.tratamento)))],
     ['tecla na busca → pintura, p95 (ms)', (r) => ms(p95(r.busca.map((t) => t.pintura)))],
+    ['tecla na busca → resultado pintado, p95 (ms)', (r) => ms(p95(r.busca.map((t) => t.resultado).filter(Number.isFinite)))],
     ['tecla numa fala com a busca ativa: tratamento, p95 (ms)', (r) => ms(p95(r.teclasComBusca.map((t) => t.tratamento)))],
     ['tecla com a busca ativa → pintura, p95 (ms)', (r) => ms(p95(r.teclasComBusca.map((t) => t.pintura)))],
     ['tocando: script por quadro, mediana / p95 (ms)', (r) => `${ms(mediana(r.tocando.script))} / ${ms(p95(r.tocando.script))}`],

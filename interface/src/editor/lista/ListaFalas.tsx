@@ -13,6 +13,7 @@ import {
 } from 'react';
 import type { Falante, Segmento } from '../../comum/tipos';
 import type { AcaoEdicao } from '../modelo/acaoEdicao';
+import { depoisDaPintura } from '../depoisDaPintura';
 import type { ResultadoBusca } from '../busca/busca';
 import { OPCOES_PADRAO, type OpcoesBusca } from '../busca/localizar';
 import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './focaveis';
@@ -160,12 +161,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const [comSobra, setComSobra] = useState(false);
   useEffect(() => {
     if (comSobra) return;
-    let espera: ReturnType<typeof setTimeout> | undefined;
-    const quadro = requestAnimationFrame(() => (espera = setTimeout(() => setComSobra(true), 0)));
-    return () => {
-      cancelAnimationFrame(quadro);
-      clearTimeout(espera);
-    };
+    return depoisDaPintura(() => setComSobra(true));
   }, [comSobra]);
   const [focadaId, setFocadaId] = useState<string | null>(null);
   const [pedido, setPedido] = useState<PedidoFoco | null>(null);
