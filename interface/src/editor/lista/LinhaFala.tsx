@@ -35,7 +35,7 @@ export interface PropsLinhaFala {
   limiarIncerteza?: number;
   /** Palavra sob o áudio (só na fala ativa), ou -1. */
   palavraOuvida?: number;
-  medir: (indice: number, altura: number) => void;
+  /** Mede a linha ao montar e acompanha a altura dela depois. */
   medidas: MedidasEmLote;
   irPara: IrParaLinha;
   despachar: (acao: AcaoEdicao) => void;
@@ -46,12 +46,18 @@ export interface PropsLinhaFala {
 }
 
 export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
-  const { fala, falantes, indice, total, ativa, selecionada, buscando, busca, opcoesBusca, naSequencia, medir, medidas, irPara } = props;
+  const { fala, falantes, indice, total, ativa, selecionada, buscando, busca, opcoesBusca, naSequencia, medidas, irPara } = props;
   const { despachar, selecionar, tocarEm, estenderAte, limiarIncerteza = -1, palavraOuvida = -1 } = props;
   const fundoRef = useRef<HTMLDivElement>(null);
-  const palavras = useMemo(() => palavrasNoTexto(fala), [fala]);
+  // As palavras no texto só são postas em posição quando a linha marca alguma (a ouvida, uma incerta) ou num
+  // Ctrl+clique: a maioria das linhas que entram na vista não marca nenhuma.
+  const temIncerta = limiarIncerteza >= 0 && (fala.palavras?.some((p) => incerta(p, limiarIncerteza)) ?? false);
+  const marcaPalavras = palavraOuvida >= 0 || temIncerta;
+  const palavras = useMemo(() => (marcaPalavras ? palavrasNoTexto(fala) : null), [fala, marcaPalavras]);
   const comMarcas =
-    palavras.length > 0 && (palavraOuvida >= 0 || (limiarIncerteza >= 0 && palavras.some((p) => incerta(p.palavra, limiarIncerteza))));
+    palavras !== null &&
+    palavras.length > 0 &&
+    (palavraOuvida >= 0 || (limiarIncerteza >= 0 && palavras.some((p) => incerta(p.palavra, limiarIncerteza))));
   const raizRef = useRef<HTMLDivElement>(null);
   const caixaRef = useRef<HTMLTextAreaElement>(null);
   // Posição do cursor na caixa (UTF-16); começa em 0, e dividir em 0 não faz nada.
@@ -89,18 +95,8 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
     const raiz = raizRef.current;
     if (!raiz) return;
     medidas.medir(raiz, indice);
-    if (typeof ResizeObserver === 'undefined') return;
-    // A primeira observação repete a medida: na montagem da lista o elemento dela ainda não existia.
-    let ultimaAltura = Number.NaN;
-    const observador = new ResizeObserver(() => {
-      const altura = raiz.getBoundingClientRect().height;
-      if (altura === ultimaAltura) return;
-      ultimaAltura = altura;
-      medir(indice, altura);
-    });
-    observador.observe(raiz);
-    return () => observador.disconnect();
-  }, [indice, medir, medidas]);
+    return medidas.observar(raiz, indice);
+  }, [indice, medidas]);
 
   const lembrarCursor = () => {
     cursor.current = caixaRef.current?.selectionStart ?? 0;
@@ -113,7 +109,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const aoClicarTexto = (e: MouseEvent<HTMLTextAreaElement>) => {
     if (!(e.ctrlKey || e.metaKey)) return;
     const posicao = e.currentTarget.selectionStart;
-    const palavra = palavras.find((p) => p.inicio <= posicao && posicao <= p.fim);
+    const palavra = (palavras ?? palavrasNoTexto(fala)).find((p) => p.inicio <= posicao && posicao <= p.fim);
     if (palavra) tocarEm(palavra.palavra.inicio);
   };
   const marcar = () => {
@@ -236,7 +232,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
       {buscando && <RealceBusca texto={fala.texto} busca={busca} opcoes={opcoesBusca} />}
       <div className="linha-texto-caixa">
         {comMarcas && (
-          <MarcasPalavras ref={fundoRef} texto={fala.texto} palavras={palavras} limiar={limiarIncerteza} ouvida={palavraOuvida} />
+          <MarcasPalavras ref={fundoRef} texto={fala.texto} palavras={palavras ?? []} limiar={limiarIncerteza} ouvida={palavraOuvida} />
         )}
         <textarea
           ref={caixaRef}

@@ -137,12 +137,16 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const medidasFeitas = useRef<Uint8Array>(new Uint8Array(0));
   // Quanto as linhas encolheram desde a última vez que a sobra foi adiada.
   const encolhimento = useRef(0);
+  // As medidas vão para o índice atual: com um índice novo, as linhas desenhadas se medem de novo.
+  const medidasRef = useRef<MedidasEmLote | null>(null);
   if (indiceRef.current === null || indiceRef.current.tamanho() !== n) {
     indiceRef.current = new IndiceAlturas(n);
+    medidasRef.current = new MedidasEmLote();
     medidasFeitas.current = new Uint8Array(n);
     ancora.current = null;
   }
   const indice = indiceRef.current;
+  const medidas = medidasRef.current!;
 
   const elementoRef = useRef<HTMLDivElement | null>(null);
   const [elemento, setElemento] = useState<HTMLDivElement | null>(null);
@@ -220,9 +224,6 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   );
 
   // Depois das linhas (os efeitos delas rodam antes dos da lista), todas as medidas do desenho de uma vez.
-  const medidasRef = useRef<MedidasEmLote | null>(null);
-  if (medidasRef.current === null) medidasRef.current = new MedidasEmLote();
-  const medidas = medidasRef.current;
   useLayoutEffect(() => medidas.aplicar(medir));
 
   const trazerParaVista = useCallback((linha: number) => {
@@ -299,7 +300,6 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
     buscando: busca !== '',
     opcoesBusca,
     limiarIncerteza,
-    medir,
     medidas,
     irPara,
     despachar,

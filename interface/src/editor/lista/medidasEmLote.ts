@@ -1,9 +1,13 @@
 // Altura das caixas de texto e medida das linhas em lote, uma vez por desenho da lista: cada linha
 // que monta ou muda só se inscreve, e a lista faz todas as leituras de layout juntas, antes de escrever —
 // um cálculo de layout por desenho, e não dois por linha (saltar a busca para longe monta dezenas de linhas).
+// Um observador de tamanho só, para todas as linhas montadas, acompanha as alturas delas depois da primeira medida.
 export class MedidasEmLote {
   private readonly caixas = new Set<HTMLTextAreaElement>();
   private readonly linhas = new Map<HTMLElement, number>();
+  private readonly observadas = new Map<Element, { indice: number; altura: number }>();
+  private observador: ResizeObserver | null = null;
+  private informar: ((indice: number, altura: number) => void) | null = null;
 
   /** A caixa cresce com o conteúdo; o mínimo e o teto de 10 linhas ficam no CSS. */
   ajustar(caixa: HTMLTextAreaElement): void {
@@ -15,7 +19,34 @@ export class MedidasEmLote {
     this.linhas.set(linha, indice);
   }
 
+  /**
+   * Acompanha a altura da linha enquanto ela estiver montada: cada mudança vai a quem `aplicar` recebeu. A primeira
+   * observação repete a medida (na montagem da lista, o elemento dela ainda não existia). Devolve quem desliga.
+   */
+  observar(linha: HTMLElement, indice: number): () => void {
+    if (typeof ResizeObserver === 'undefined') return () => {};
+    this.observador ??= new ResizeObserver((entradas) => this.redimensionadas(entradas));
+    this.observadas.set(linha, { indice, altura: Number.NaN });
+    this.observador.observe(linha);
+    return () => {
+      this.observadas.delete(linha);
+      this.observador?.unobserve(linha);
+    };
+  }
+
+  private redimensionadas(entradas: readonly ResizeObserverEntry[]): void {
+    for (const { target } of entradas) {
+      const observada = this.observadas.get(target);
+      if (!observada) continue;
+      const altura = target.getBoundingClientRect().height;
+      if (altura === observada.altura) continue;
+      observada.altura = altura;
+      this.informar?.(observada.indice, altura);
+    }
+  }
+
   aplicar(informar: (indice: number, altura: number) => void): void {
+    this.informar = informar;
     if (this.caixas.size === 0 && this.linhas.size === 0) return;
     const caixas = [...this.caixas].filter((c) => c.isConnected);
     const linhas = [...this.linhas].filter(([linha]) => linha.isConnected);
