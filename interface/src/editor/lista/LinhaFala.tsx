@@ -55,9 +55,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const marcaPalavras = palavraOuvida >= 0 || temIncerta;
   const palavras = useMemo(() => (marcaPalavras ? palavrasNoTexto(fala) : null), [fala, marcaPalavras]);
   const comMarcas =
-    palavras !== null &&
-    palavras.length > 0 &&
-    (palavraOuvida >= 0 || (limiarIncerteza >= 0 && palavras.some((p) => incerta(p.palavra, limiarIncerteza))));
+    palavras !== null && palavras.length > 0 && (palavraOuvida >= 0 || palavras.some((p) => incerta(p.palavra, limiarIncerteza)));
   const raizRef = useRef<HTMLDivElement>(null);
   const caixaRef = useRef<HTMLTextAreaElement>(null);
   // Posição do cursor na caixa (UTF-16); começa em 0, e dividir em 0 não faz nada.
