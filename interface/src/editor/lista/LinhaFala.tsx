@@ -65,7 +65,16 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   const idDescricao = useId();
   // As ações só aparecem com o ponteiro sobre a linha ou o foco dentro dela, e só então são montadas (e ficam até a
   // linha sair): os dois botões em cada linha que entra na vista eram perto de um quinto da montagem dela.
-  const [comAcoes, setComAcoes] = useState(false);
+  const [acoesDaFala, setAcoesDaFala] = useState<string | null>(null);
+  const comAcoes = acoesDaFala === fala.id;
+  // Rolando, a linha passa a mostrar outra fala (a lista reaproveita as que saem da vista): o que ela guardava da
+  // fala anterior não vale para a nova.
+  const falaDaLinha = useRef(fala.id);
+  if (falaDaLinha.current !== fala.id) {
+    falaDaLinha.current = fala.id;
+    cursor.current = 0;
+    cursorPendente.current = null;
+  }
 
   const numero = indice + 1;
   const posicaoFalante = falantes.findIndex((f) => f.id === fala.falanteId);
@@ -96,8 +105,10 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
     return medidas.observar(raiz, indice);
   }, [indice, medidas]);
 
+  // Só com o foco na caixa: uma seleção de fora (um evento atrasado, a linha já com outra fala) não é do revisor.
   const lembrarCursor = () => {
-    cursor.current = caixaRef.current?.selectionStart ?? 0;
+    const caixa = caixaRef.current;
+    if (caixa && caixa === document.activeElement) cursor.current = caixa.selectionStart;
   };
 
   const dividir = () =>
@@ -181,10 +192,10 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
       data-indice={indice}
       style={{ '--vbt-cor-falante': corFalante(posicaoFalante) } as CSSProperties}
       onFocus={() => {
-        setComAcoes(true);
+        setAcoesDaFala(fala.id);
         selecionar(fala.id);
       }}
-      onMouseEnter={() => setComAcoes(true)}
+      onMouseEnter={() => setAcoesDaFala(fala.id)}
       onKeyDown={aoTeclar}
     >
       <div className="linha-cabecalho">

@@ -20,6 +20,7 @@ const criarFalas = (n: number): Segmento[] =>
 
 function montar(falas = criarFalas(100), extra: { indiceAtivo?: number; acompanhar?: boolean; busca?: string } = {}) {
   const alca = createRef<AlcaLista>();
+  const despachar = vi.fn();
   const props = (f: Segmento[], e: typeof extra) => ({
     falas: f,
     falantes: falantesPadrao,
@@ -27,12 +28,13 @@ function montar(falas = criarFalas(100), extra: { indiceAtivo?: number; acompanh
     selecionadaId: '',
     acompanhar: e.acompanhar ?? false,
     busca: e.busca ?? '',
-    despachar: vi.fn(),
+    despachar,
     selecionar: vi.fn(),
     tocarEm: vi.fn(),
   });
   const r = render(<ListaFalas ref={alca} {...props(falas, extra)} />);
   return {
+    despachar,
     alca: () => alca.current!,
     refazer: (f: Segmento[], e = extra) => r.rerender(<ListaFalas ref={alca} {...props(f, e)} />),
   };
@@ -192,6 +194,49 @@ describe('ListaFalas', () => {
     expect(desenhadas()).toEqual([...intervalo(0, 15), 70]);
     act(() => caixa.blur());
     expect(desenhadas()).toEqual(intervalo(0, 15));
+  });
+
+  it('rolando, as linhas que saem servem às falas que entram, cada uma mostrando só a sua; a que tem foco fica', async () => {
+    const falas = Array.from({ length: 100 }, (_, i) =>
+      fala(`s${i}`, `texto ${i}`, { inicio: i * 2, fim: i * 2 + 2, falanteId: i % 3 === 0 ? 'f2' : 'f1', conferido: i % 2 === 0 }),
+    );
+    const { despachar } = montar(falas);
+    await esperarSobra();
+    const linhaDa = (i: number) => document.querySelector<HTMLElement>(`[data-indice="${i}"]`)!;
+    fireEvent.mouseEnter(linhaDa(3));
+    expect(linhaDa(3).querySelectorAll('.linha-fala-acoes button')).toHaveLength(2);
+    // O cursor posto na fala 5 fica com ela: a linha que a mostrava, reaproveitada, divide a fala nova no começo.
+    const linha4 = linhaDa(4);
+    const caixa4 = linha4.querySelector('textarea')!;
+    act(() => caixa4.focus());
+    caixa4.setSelectionRange(3, 3);
+    fireEvent.keyUp(caixa4);
+    const caixa = linhaDa(12).querySelector('textarea')!;
+    act(() => caixa.focus());
+    const antes = new Set(document.querySelectorAll('.linha-fala'));
+
+    for (let y = 240; y <= 2400; y += 240) act(() => rolar(y));
+    await esperarSobra();
+
+    const agora = [...document.querySelectorAll<HTMLElement>('.linha-fala')];
+    expect(agora.filter((l) => antes.has(l) && Number(l.dataset.indice) > 15).length).toBeGreaterThan(0);
+    for (const linha of agora) {
+      const i = Number(linha.dataset.indice);
+      expect(linha.dataset.falaId).toBe(`s${i}`);
+      expect(linha.getAttribute('aria-label')).toBe(`Fala ${i + 1}, ${i % 3 === 0 ? 'Testemunha' : 'Juíza'}, ${linha.querySelector('.linha-tempo')!.textContent}`);
+      expect(linha.querySelector('textarea')!.value).toBe(`texto ${i}`);
+      expect(linha.querySelector<HTMLInputElement>('input[type="checkbox"]')!.checked).toBe(i % 2 === 0);
+      // As ações mostradas na linha 4 não passam para a fala que a linha passou a mostrar.
+      expect(linha.querySelectorAll('.linha-fala-acoes button')).toHaveLength(i === 12 ? 2 : 0);
+    }
+    expect(document.activeElement).toBe(caixa);
+    expect(caixa.closest<HTMLElement>('.linha-fala')!.dataset.falaId).toBe('s12');
+    expect(linha4.isConnected && linha4.dataset.falaId !== 's4').toBe(true);
+    fireEvent.mouseEnter(linha4);
+    fireEvent.click(linha4.querySelector('.linha-fala-acoes button')!);
+    expect(despachar).toHaveBeenLastCalledWith(expect.objectContaining({ tipo: 'dividir', segmentoId: linha4.dataset.falaId, cursor: 0 }));
+    fireEvent.input(caixa, { target: { value: 'texto 12!' } });
+    expect(despachar).toHaveBeenLastCalledWith({ tipo: 'editarTexto', segmentoId: 's12', texto: 'texto 12!' });
   });
 
   it('não move uma linha já visível e alinha pelo topo uma linha mais alta que a vista', () => {

@@ -20,6 +20,7 @@ import { alvoDoFoco, type AlvoFoco, type IrParaLinha, type Selecao } from './foc
 import { ALTURA_PADRAO, IndiceAlturas } from './indiceAlturas';
 import { LinhaFala, type PropsLinhaFala } from './LinhaFala';
 import { MedidasEmLote } from './medidasEmLote';
+import { atribuirVagas, SEM_VAGAS, type Vagas } from './vagasLinhas';
 
 // Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
 // para que uma rolagem rápida não mostre área vazia, qualquer que seja a altura das falas. No sentido
@@ -176,6 +177,8 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   // O elemento de cada linha desenhada, já posicionado: reaproveitado tal qual enquanto nada do que a linha mostra
   // mudou, a linha não é comparada de novo — rolar redesenha a lista a cada quadro, com dezenas de linhas.
   const elementos = useRef(new Map<string, LinhaPosicionada>());
+  // A chave de cada linha desenhada (ver `atribuirVagas`): rolando, as linhas que saem servem às falas que entram.
+  const vagas = useRef<Vagas>(SEM_VAGAS);
 
   const definirElemento = useCallback((el: HTMLDivElement | null) => {
     elementoRef.current = el;
@@ -292,6 +295,11 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const linhas = mantidas.length === 0 ? vista : [...new Set([...vista, ...mantidas])].sort((a, b) => a - b);
   const naVista = mantidas.length === 0 ? null : new Set(vista);
   desenhadas.current = { falas, linhas };
+  vagas.current = atribuirVagas(
+    vagas.current,
+    linhas.map((i) => (falas[i] as Segmento).id),
+  );
+  const vagaDe = vagas.current.porFala;
   const elementosAntes = elementos.current;
   elementos.current = new Map();
   const comuns: PropsComuns = {
@@ -352,7 +360,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
                   topo,
                   elemento: (
                     // O posicionamento fica fora da linha para que mudar o topo não a redesenhe.
-                    <div key={fala.id} role="none" className="lista-posicao" style={{ top: topo }}>
+                    <div key={vagaDe.get(fala.id)} role="none" className="lista-posicao" style={{ top: topo }}>
                       {linha}
                     </div>
                   ),
