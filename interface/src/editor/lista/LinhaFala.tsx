@@ -70,11 +70,18 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   // Rolando, a linha passa a mostrar outra fala (a lista reaproveita as que saem da vista): o que ela guardava da
   // fala anterior não vale para a nova.
   const falaDaLinha = useRef(fala.id);
+  // A caixa rolada por dentro (um texto de mais de dez linhas): a fala seguinte começa do alto.
+  const caixaRolada = useRef(false);
   if (falaDaLinha.current !== fala.id) {
     falaDaLinha.current = fala.id;
     cursor.current = 0;
     cursorPendente.current = null;
   }
+  useLayoutEffect(() => {
+    if (!caixaRolada.current || !caixaRef.current) return;
+    caixaRolada.current = false;
+    caixaRef.current.scrollTop = 0;
+  }, [fala.id]);
 
   const numero = indice + 1;
   const posicaoFalante = falantes.findIndex((f) => f.id === fala.falanteId);
@@ -260,6 +267,7 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
           onSelect={lembrarCursor}
           onClick={aoClicarTexto}
           onScroll={(e) => {
+            caixaRolada.current = e.currentTarget.scrollTop > 0;
             if (fundoRef.current) fundoRef.current.scrollTop = e.currentTarget.scrollTop;
           }}
           onKeyUp={lembrarCursor}
