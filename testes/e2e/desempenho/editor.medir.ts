@@ -227,11 +227,14 @@ async function rolagemRapida(pagina: Page, passo: number, quadros: number) {
       await new Promise((r) => setTimeout(r, 300));
       let vazios = 0;
       let maior = 0;
+      const longos: string[] = [];
       let anterior = 0;
       await new Promise<void>((r) => {
         let n = 0;
         const quadro = (t: number) => {
           if (anterior) maior = Math.max(maior, t - anterior);
+          // Um quadro perdido, ou mais, a 60 Hz.
+          if (anterior && t - anterior > 20) longos.push(`${n}:${Math.round(t - anterior)}`);
           anterior = t;
           lista.scrollTop += passo;
           // O que este quadro vai pintar: a nova posição com as linhas que já estão no DOM.
@@ -251,7 +254,7 @@ async function rolagemRapida(pagina: Page, passo: number, quadros: number) {
         };
         requestAnimationFrame(quadro);
       });
-      return { vazios, maior };
+      return { vazios, maior, longos };
     },
     { passo, quadros },
   );
@@ -334,7 +337,7 @@ interface Resultado {
   teclasComBusca: Tecla[];
   tocando: PorQuadro;
   parado: PorQuadro;
-  rolagem: { vazios: number; maior: number }[];
+  rolagem: { vazios: number; maior: number; longos: string[] }[];
 }
 
 async function medir(build: string): Promise<Resultado> {
@@ -439,6 +442,8 @@ async function medir(build: string): Promise<Resultado> {
     r.tocando = await acompanharPalavra(pagina, true);
 
     for (let i = 0; i < 3; i++) r.rolagem.push(await rolagemRapida(pagina, 250, 120));
+    // Com DETALHE, em que quadro de cada rolagem caiu cada quadro longo ("quadro:ms").
+    if (process.env.DETALHE) console.log('ROLAGEM', JSON.stringify(r.rolagem.map((x) => x.longos)));
 
     // Quanto da abertura é só ler o JSON: a resposta recebida, lida de novo à parte.
     const parse = await pagina.evaluate((texto) => {
@@ -481,6 +486,7 @@ function tabela(nomes: string[], resultados: Resultado[]): string {
     ['  parado: thread principal por quadro, med. / p95 (ms)', (r) => `${ms(mediana(r.parado.total))} / ${ms(p95(r.parado.total))}`],
     ['  quadros tocando / parado', (r) => `${r.tocando.total.length} / ${r.parado.total.length}`],
     ['rolagem rápida: quadro mais longo (ms)', (r) => ms(Math.max(...r.rolagem.map((x) => x.maior)))],
+    ['rolagem rápida: quadros acima de 20 ms (de 360)', (r) => String(r.rolagem.reduce((s, x) => s + x.longos.length, 0))],
     ['rolagem rápida: quadros com área vazia (de 360)', (r) => String(r.rolagem.reduce((s, x) => s + x.vazios, 0))],
   ];
   const largura = Math.max(...linhas.map(([n]) => n.length));

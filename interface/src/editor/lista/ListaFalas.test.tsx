@@ -49,6 +49,11 @@ const topoDaLinha = (i: number) => (document.querySelector(`[data-indice="${i}"]
 // A sobra fora da vista chega depois da pintura: um quadro e uma tarefa.
 const esperarSobra = () => act(() => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 
+// Rolando, a vista entra inteira no mesmo desenho; a sobra cresce aos poucos, um desenho depois de cada pintura.
+async function esperarSobraCompleta() {
+  for (let k = 0; k < 12; k++) await esperarSobra();
+}
+
 function rolar(y: number) {
   lista().scrollTop = y;
   fireEvent.scroll(lista());
@@ -70,6 +75,10 @@ describe('ListaFalas', () => {
     montar();
     await esperarSobra();
     act(() => rolar(y));
+    const topo = Math.min(y, 7400);
+    const naVista = intervalo(Math.floor(topo / 80), Math.ceil((topo + 600) / 80) - 1);
+    expect(naVista.filter((i) => !desenhadas().includes(i))).toEqual([]);
+    await esperarSobraCompleta();
     expect(desenhadas()).toEqual(esperadas);
     expect(alturaConteudo()).toBe('8000px');
   });
@@ -86,6 +95,7 @@ describe('ListaFalas', () => {
     await esperarSobra();
     act(() => rolar(6000));
     act(() => rolar(4000));
+    await esperarSobraCompleta();
     expect(desenhadas()).toEqual(intervalo(35, 65));
   });
 
@@ -174,10 +184,12 @@ describe('ListaFalas', () => {
     for (let i = 0; i < 100; i++) alturasFalsas.set(`s${i}`, 79);
     montar();
     await esperarSobra();
-    // Cada quadro de uma rolagem rápida monta algumas linhas à frente, que medem 79 px: a sobra segue desenhada.
+    // Cada quadro de uma rolagem rápida monta algumas linhas à frente, que medem 79 px: a sobra segue desenhada (só
+    // a vista iria até a linha ~(y + 600) / 79).
     for (const y of [250, 500, 750, 1000]) {
       act(() => rolar(y));
-      expect(desenhadas().at(-1)).toBeGreaterThan(Math.ceil((y + 600) / 79) + 10);
+      expect(desenhadas().at(-1)).toBeGreaterThan(Math.ceil((y + 600) / 79) + 4);
+      await esperarSobra();
     }
   });
 

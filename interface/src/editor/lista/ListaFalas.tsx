@@ -21,6 +21,7 @@ import { ALTURA_PADRAO, IndiceAlturas } from './indiceAlturas';
 import { LinhaFala, type PropsLinhaFala } from './LinhaFala';
 import { MedidasEmLote } from './medidasEmLote';
 import { atribuirVagas, SEM_VAGAS, type Vagas } from './vagasLinhas';
+import { limitarNovasNaSobra } from './crescimentoSobra';
 
 // Sobra desenhada acima e abaixo da vista, em alturas de vista: medida em pixels, e não em linhas,
 // para que uma rolagem rápida não mostre área vazia, qualquer que seja a altura das falas. No sentido
@@ -153,7 +154,11 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const [elemento, setElemento] = useState<HTMLDivElement | null>(null);
   const [rolagem, setRolagem] = useState(0);
   const sentido = useRef<-1 | 0 | 1>(0);
+  // As linhas desenhadas na última rolagem: a base do limite de linhas novas na sobra. As medidas das linhas novas
+  // pedem outros desenhos no mesmo quadro, e cada um não pode trazer outras tantas.
+  const baseDaSobra = useRef<ReadonlySet<number> | null>(null);
   const rolar = (novo: number) => {
+    baseDaSobra.current = null;
     setRolagem((anterior) => {
       if (novo !== anterior) sentido.current = novo > anterior ? 1 : -1;
       return novo;
@@ -173,7 +178,16 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const atual = useRef({ n, rolagem, alturaVista });
   atual.current = { n, rolagem, alturaVista };
   const palpiteFoco = useRef(-1);
-  const desenhadas = useRef<{ falas: readonly Segmento[]; linhas: readonly number[] } | null>(null);
+  const desenhadas = useRef<{ falas: readonly Segmento[]; linhas: readonly number[]; comSobra: boolean } | null>(null);
+  // Rolando, a sobra ficou aquém do pedido (ver `limitarNovasNaSobra`): depois da pintura, outro desenho a completa.
+  const sobraIncompleta = useRef(false);
+  useEffect(() => {
+    if (!sobraIncompleta.current) return;
+    return depoisDaPintura(() => {
+      baseDaSobra.current = null;
+      setRedesenho((c) => c + 1);
+    });
+  });
   // O elemento de cada linha desenhada, já posicionado: reaproveitado tal qual enquanto nada do que a linha mostra
   // mudou, a linha não é comparada de novo — rolar redesenha a lista a cada quadro, com dezenas de linhas.
   const elementos = useRef(new Map<string, LinhaPosicionada>());
@@ -287,14 +301,24 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
 
   const focada = posicaoDaFala(falas, focadaId, palpiteFoco.current);
   palpiteFoco.current = focada;
-  const vista = linhasDesenhadas(indice, rolagem, alturaVista, [focada, pedido?.indice ?? -1], sentido.current, comSobra);
+  const extras = [focada, pedido?.indice ?? -1];
+  let vista = linhasDesenhadas(indice, rolagem, alturaVista, extras, sentido.current, comSobra);
+  const anteriores = desenhadas.current;
+  sobraIncompleta.current = false;
+  if (comSobra && anteriores !== null && anteriores.comSobra && anteriores.falas === falas) {
+    const soAVista = linhasDesenhadas(indice, rolagem, alturaVista, [], sentido.current, false);
+    baseDaSobra.current ??= new Set(anteriores.linhas);
+    const limitadas = limitarNovasNaSobra(vista, soAVista[0]!, soAVista.at(-1)! + 1, new Set([...baseDaSobra.current, ...extras]));
+    vista = [...limitadas.linhas];
+    sobraIncompleta.current = !limitadas.completa;
+  }
   // Num salto ou numa tecla da busca, as linhas já desenhadas fora da vista ficam como estavam até a sobra chegar,
   // depois da pintura: desmontá-las ou redesenhá-las na tecla atrasaria a pintura, e a vista nova muitas vezes já
   // estava na sobra. Só valem para a mesma lista de falas.
   const mantidas = !comSobra && desenhadas.current?.falas === falas ? desenhadas.current.linhas : [];
   const linhas = mantidas.length === 0 ? vista : [...new Set([...vista, ...mantidas])].sort((a, b) => a - b);
   const naVista = mantidas.length === 0 ? null : new Set(vista);
-  desenhadas.current = { falas, linhas };
+  desenhadas.current = { falas, linhas, comSobra };
   vagas.current = atribuirVagas(
     vagas.current,
     linhas.map((i) => (falas[i] as Segmento).id),
