@@ -70,13 +70,13 @@ export const LinhaFala = memo(function LinhaFala(props: PropsLinhaFala) {
   // Rolando, a linha passa a mostrar outra fala (a lista reaproveita as que saem da vista): o que ela guardava da
   // fala anterior não vale para a nova.
   const falaDaLinha = useRef(fala.id);
-  // A caixa rolada por dentro (um texto de mais de dez linhas): a fala seguinte começa do alto.
-  const caixaRolada = useRef(false);
   if (falaDaLinha.current !== fala.id) {
     falaDaLinha.current = fala.id;
     cursor.current = 0;
     cursorPendente.current = null;
   }
+  // A caixa rolada por dentro (um texto de mais de dez linhas): a fala seguinte começa do alto.
+  const caixaRolada = useRef(false);
   useLayoutEffect(() => {
     if (!caixaRolada.current || !caixaRef.current) return;
     caixaRolada.current = false;

@@ -302,14 +302,14 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const focada = posicaoDaFala(falas, focadaId, palpiteFoco.current);
   palpiteFoco.current = focada;
   const extras = [focada, pedido?.indice ?? -1];
-  let vista = linhasDesenhadas(indice, rolagem, alturaVista, extras, sentido.current, comSobra);
+  let vista: readonly number[] = linhasDesenhadas(indice, rolagem, alturaVista, extras, sentido.current, comSobra);
   const anteriores = desenhadas.current;
   sobraIncompleta.current = false;
   if (comSobra && anteriores !== null && anteriores.comSobra && anteriores.falas === falas) {
     const soAVista = linhasDesenhadas(indice, rolagem, alturaVista, [], sentido.current, false);
     baseDaSobra.current ??= new Set(anteriores.linhas);
-    const limitadas = limitarNovasNaSobra(vista, soAVista[0]!, soAVista.at(-1)! + 1, new Set([...baseDaSobra.current, ...extras]));
-    vista = [...limitadas.linhas];
+    const limitadas = limitarNovasNaSobra(vista, soAVista[0]!, soAVista.at(-1)! + 1, baseDaSobra.current, extras);
+    vista = limitadas.linhas;
     sobraIncompleta.current = !limitadas.completa;
   }
   // Num salto ou numa tecla da busca, as linhas já desenhadas fora da vista ficam como estavam até a sobra chegar,
@@ -319,10 +319,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   const linhas = mantidas.length === 0 ? vista : [...new Set([...vista, ...mantidas])].sort((a, b) => a - b);
   const naVista = mantidas.length === 0 ? null : new Set(vista);
   desenhadas.current = { falas, linhas, comSobra };
-  vagas.current = atribuirVagas(
-    vagas.current,
-    linhas.map((i) => (falas[i] as Segmento).id),
-  );
+  vagas.current = atribuirVagas(vagas.current, linhas.map((i) => (falas[i] as Segmento).id));
   const vagaDe = vagas.current.porFala;
   const elementosAntes = elementos.current;
   elementos.current = new Map();

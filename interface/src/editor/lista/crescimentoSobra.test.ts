@@ -12,8 +12,9 @@ describe('limitarNovasNaSobra', () => {
     ['subindo, o mesmo acima', intervalo(20, 50), [32, 40], intervalo(30, 50), intervalo(26, 50), false],
     ['novas dos dois lados, alternando pela distância', intervalo(42, 66), [50, 58], intervalo(50, 58), intervalo(48, 60), false],
     ['a vista entra inteira mesmo nova', intervalo(100, 130), [110, 118], [], intervalo(108, 120), false],
+    ['a linha com foco fica, longe da vista', [3, ...intervalo(100, 130)], [110, 118], [], [3, ...intervalo(108, 120)], false],
   ])('%s', (_nome, pedidas, [de, ate], antes, esperadas, completa) => {
-    const r = limitarNovasNaSobra(pedidas, de!, ate!, new Set(antes));
+    const r = limitarNovasNaSobra(pedidas, de!, ate!, new Set(antes), [3]);
     expect(r.linhas).toEqual(esperadas);
     expect(r.completa).toBe(completa);
   });

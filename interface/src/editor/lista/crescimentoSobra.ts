@@ -6,17 +6,19 @@ export const NOVAS_NA_SOBRA_POR_DESENHO = 4;
 
 /**
  * As linhas a desenhar (em ordem) sem mais que `limite` linhas novas fora da vista [`vistaDe`, `vistaAte`): das que
- * não estavam em `antes`, ficam as mais perto da vista, então a sobra continua sem buracos. `completa` diz se todas
- * couberam; quando não, um próximo desenho traz o resto.
+ * não estavam em `antes`, ficam as mais perto da vista, então a sobra continua sem buracos; `extras` (a linha com
+ * foco, a do pedido de foco) ficam sempre. `completa` diz se todas couberam; quando não, um próximo desenho traz o
+ * resto.
  */
 export function limitarNovasNaSobra(
   linhas: readonly number[],
   vistaDe: number,
   vistaAte: number,
   antes: ReadonlySet<number>,
+  extras: readonly number[] = [],
   limite = NOVAS_NA_SOBRA_POR_DESENHO,
 ): { linhas: readonly number[]; completa: boolean } {
-  const novas = linhas.filter((i) => (i < vistaDe || i >= vistaAte) && !antes.has(i));
+  const novas = linhas.filter((i) => (i < vistaDe || i >= vistaAte) && !antes.has(i) && !extras.includes(i));
   if (novas.length <= limite) return { linhas, completa: true };
   const distancia = (i: number) => (i < vistaDe ? vistaDe - i : i - vistaAte + 1);
   const fora = new Set([...novas].sort((a, b) => distancia(a) - distancia(b) || a - b).slice(limite));

@@ -18,6 +18,8 @@ export const SEM_VAGAS: Vagas = { porFala: new Map(), proxima: 0 };
  * quase todas as linhas, as que entram recebem vagas novas.
  */
 export function atribuirVagas(anteriores: Vagas, ids: readonly string[]): Vagas {
+  // As mesmas linhas (uma medida, um realce): nada a refazer — a lista desenha várias vezes por quadro ao rolar.
+  if (ids.length === anteriores.porFala.size && ids.every((id) => anteriores.porFala.has(id))) return anteriores;
   const porFala = new Map<string, number>();
   const entram: string[] = [];
   for (const id of ids) {
@@ -26,7 +28,7 @@ export function atribuirVagas(anteriores: Vagas, ids: readonly string[]): Vagas 
     else porFala.set(id, vaga);
   }
   let proxima = anteriores.proxima;
-  if (entram.length === 0) return porFala.size === anteriores.porFala.size ? anteriores : { porFala, proxima };
+  if (entram.length === 0) return { porFala, proxima };
   const livres: number[] = [];
   if (porFala.size > entram.length + 1) {
     for (const [id, vaga] of anteriores.porFala) if (!porFala.has(id)) livres.push(vaga);
