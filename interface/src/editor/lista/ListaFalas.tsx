@@ -315,7 +315,7 @@ export const ListaFalas = memo(function ListaFalas(props: Props) {
   // Num salto ou numa tecla da busca, as linhas já desenhadas fora da vista ficam como estavam até a sobra chegar,
   // depois da pintura: desmontá-las ou redesenhá-las na tecla atrasaria a pintura, e a vista nova muitas vezes já
   // estava na sobra. Só valem para a mesma lista de falas.
-  const mantidas = !comSobra && desenhadas.current?.falas === falas ? desenhadas.current.linhas : [];
+  const mantidas = !comSobra && anteriores?.falas === falas ? anteriores.linhas : [];
   const linhas = mantidas.length === 0 ? vista : [...new Set([...vista, ...mantidas])].sort((a, b) => a - b);
   const naVista = mantidas.length === 0 ? null : new Set(vista);
   desenhadas.current = { falas, linhas, comSobra };
